@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("morning-route");
+    return 0;
+}

@@ -1,0 +1,66 @@
+#include "platform/component.h"
+
+#include "platform/game.h"
+
+namespace mr {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return object_->transform(); }
+Game& Component::game() const { return object_->game(); }
+Log& Component::log() const { return game().log(); }
+KeyValueStore& Component::prefs() const { return game().prefs(); }
+
+void Component::set_enabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    game().queue_lifecycle(*this);
+}
+
+bool Component::is_active_and_enabled() const {
+    return enabled_ && !destroy_pending_ && object_->active_in_hierarchy();
+}
+
+void Component::bind(std::string name, std::function<void(const Value&)> fn) {
+    operations_[std::move(name)] = std::move(fn);
+}
+
+void Component::bind(std::string name, std::function<void()> fn) {
+    operations_[std::move(name)] = [f = std::move(fn)](const Value&) { f(); };
+}
+
+bool Component::call(std::string_view name, const Value& arg) {
+    auto it = operations_.find(std::string(name));
+    if (it == operations_.end()) return false;
+    // Copy: the operation may rebind itself.
+    auto fn = it->second;
+    fn(arg);
+    return true;
+}
+
+bool Component::has_operation(std::string_view name) const {
+    return operations_.contains(std::string(name));
+}
+
+void Component::invoke(std::string_view name, double delay) {
+    game().scheduler().add_call(*this, name, delay);
+}
+
+void Component::invoke_repeating(std::string_view name, double delay, double rate) {
+    game().scheduler().add_call(*this, name, delay, rate);
+}
+
+void Component::cancel_invoke(std::string_view name) { game().scheduler().cancel_calls(*this, name); }
+void Component::cancel_invoke() { game().scheduler().cancel_calls(*this); }
+bool Component::is_invoking(std::string_view name) const {
+    return game().scheduler().has_call(*this, name);
+}
+
+std::uint64_t Component::start_sequence(Sequence sequence) {
+    return game().scheduler().start(*this, std::move(sequence));
+}
+void Component::stop_sequence(std::uint64_t id) { game().scheduler().stop(id); }
+void Component::stop_all_sequences() { game().scheduler().stop_all(*this); }
+std::size_t Component::running_sequences() const { return game().scheduler().running(*this); }
+
+}  // namespace mr

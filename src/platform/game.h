@@ -1,0 +1,211 @@
+#pragma once
+// The running game instance: owns every subsystem of the engine and every scene object,
+// and runs the frame (docs/frame_order.md). Class-wide values of game components live
+// here too (shared<T>()), so two games in one process never share state.
+
+#include <any>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/app_services.h"
+#include "platform/component.h"
+#include "platform/game_object.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/media.h"
+#include "platform/object.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/scheduler.h"
+#include "platform/store.h"
+#include "platform/time.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+
+namespace mr {
+
+class ComponentTypes;
+
+/// A physics back end stepped by the main loop (see platform/physics_system.h).
+class PhysicsStepper {
+public:
+    virtual ~PhysicsStepper() = default;
+    /// Runs one fixed step of `dt` seconds and delivers its trigger and collision events.
+    virtual void step(float dt) = 0;
+    /// Called before a scene's objects are destroyed.
+    virtual void on_scene_unload() {}
+};
+
+/// How a game is set up.
+struct GameConfig {
+    /// Where the store and other files go; empty keeps the store in memory.
+    std::filesystem::path data_dir;
+    /// Root of the game's data files.
+    std::filesystem::path asset_dir = MR_DEFAULT_ASSET_DIR;
+    std::uint64_t seed = 1;
+    bool echo_log = true;
+    int screen_width = 1280;
+    int screen_height = 800;
+    /// Overrides (tests and tools): a ready store and application services.
+    std::unique_ptr<KeyValueStore> store;
+    std::unique_ptr<AppServices> app;
+};
+
+class Game {
+public:
+    explicit Game(GameConfig config = {});
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // --- subsystems ---------------------------------------------------------------
+    Log& log() { return log_; }
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    ObjectTable& objects() { return objects_; }
+    Scheduler& scheduler() { return scheduler_; }
+    SceneManager& scenes() { return scenes_; }
+    const SceneManager& scenes() const { return scenes_; }
+    KeyValueStore& prefs() { return *store_; }
+    Input& input() { return input_; }
+    const Input& input() const { return input_; }
+    Ui& ui() { return ui_; }
+    const Ui& ui() const { return ui_; }
+    Tweens& tweens() { return tweens_; }
+    AppServices& app() { return *app_; }
+    Random& random() { return random_; }
+    AudioClips& audio_clips() { return audio_clips_; }
+    ComponentTypes& component_types() { return *component_types_; }
+    const std::filesystem::path& asset_dir() const { return asset_dir_; }
+    int screen_width() const { return screen_w_; }
+    int screen_height() const { return screen_h_; }
+    void set_screen_size(int w, int h);
+    /// The physics back end, or null when none is installed.
+    PhysicsStepper* physics() { return physics_.get(); }
+    void set_physics(std::unique_ptr<PhysicsStepper> physics) { physics_ = std::move(physics); }
+
+    /// A class-wide value of type T for this game (created on first use).
+    template <typename T>
+    T& shared() {
+        auto it = shared_.find(std::type_index(typeid(T)));
+        if (it == shared_.end()) it = shared_.emplace(std::type_index(typeid(T)), std::make_shared<T>()).first;
+        return *std::static_pointer_cast<T>(it->second);
+    }
+
+    // --- objects -------------------------------------------------------------------
+    /// Creates an object in the running scene (under `parent` when given).
+    GameObject& create_object(std::string name, GameObject* parent = nullptr);
+    /// Destroys `o` and its children at the end of the frame (after `delay` s of
+    /// scaled time when delay > 0).
+    void destroy(GameObject& o, double delay = 0);
+    /// Destroys one component at the end of the frame.
+    void destroy(Component& c);
+    /// The first active object named `name`, or a path "root/child/..."; null if none.
+    GameObject* find(std::string_view name) const;
+    /// The first object named `name`, active or not.
+    GameObject* find_any(std::string_view name) const;
+    /// Active objects with tag `tag`, in creation order.
+    std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
+    GameObject* find_with_tag(std::string_view tag) const;
+    /// Every T on active objects (or on all objects), in creation order.
+    template <typename T>
+    std::vector<T*> find_objects_of_type(bool include_inactive = false) const;
+    template <typename T>
+    T* find_object_of_type(bool include_inactive = false) const;
+    const std::vector<std::unique_ptr<GameObject>>& all_objects() const { return objects_list_; }
+
+    // --- running -------------------------------------------------------------------
+    /// Loads the first scene now: `scene`, or build index 0. False when unknown.
+    bool boot(std::string_view scene = {});
+    /// Runs one frame that lasted `unscaled_dt` seconds.
+    void frame(double unscaled_dt);
+    /// Tells every component that the application was paused (true) or resumed.
+    void set_paused(bool paused);
+    bool paused() const { return paused_; }
+    /// Tells every component that the application is quitting; once only.
+    void notify_quit();
+    /// True once the application services were asked to quit.
+    bool quit_requested() const { return app_->quit_requested(); }
+
+    // --- engine internals --------------------------------------------------------
+    /// Delivers queued lifecycle callbacks (awake, enable, disable). Flush point.
+    void flush();
+    void unload_scene_objects();
+    void build_scene(const SceneBuilder& builder, const std::string& name);
+    void queue_lifecycle(Component& c);
+    void queue_subtree_lifecycle(GameObject& o);
+    Component& register_component(GameObject& o, std::unique_ptr<Component> c, std::uint32_t callbacks);
+    std::uint64_t current_frame() const { return time_.frame_count(); }
+
+private:
+    void run_starts();
+    void run_fixed_steps();
+    void walk(std::vector<Component*>& list, void (Component::*fn)());
+    void destroy_now(GameObject& o);
+    void run_destroy_queue();
+    void compact_lists();
+    void mark_destroy(GameObject& o);
+
+    std::filesystem::path asset_dir_;
+    Log log_;
+    ObjectTable objects_;
+    Time time_;
+    Scheduler scheduler_;
+    SceneManager scenes_;
+    std::unique_ptr<KeyValueStore> store_;
+    std::unique_ptr<AppServices> app_;
+    Input input_;
+    Ui ui_;
+    Tweens tweens_;
+    Random random_;
+    AudioClips audio_clips_;
+    std::unique_ptr<ComponentTypes> component_types_;
+    std::unique_ptr<PhysicsStepper> physics_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
+
+    std::vector<std::unique_ptr<GameObject>> objects_list_;
+    std::vector<Component*> updates_, fixed_updates_, late_updates_, guis_;
+    std::vector<Ref<Component>> lifecycle_queue_;
+    std::vector<Ref<Component>> start_queue_;
+    std::vector<Ref<GameObject>> destroy_queue_;
+    std::vector<Ref<Component>> component_destroy_queue_;
+    struct DelayedDestroy {
+        double due;
+        Ref<GameObject> object;
+    };
+    std::vector<DelayedDestroy> delayed_destroys_;
+    double fixed_accumulator_ = 0;
+    int screen_w_ = 1280, screen_h_ = 800;
+    std::uint32_t scene_generation_ = 1;
+    bool building_scene_ = false;
+    bool paused_ = false;
+    bool quit_notified_ = false;
+    bool lists_dirty_ = false;
+};
+
+template <typename T>
+std::vector<T*> Game::find_objects_of_type(bool include_inactive) const {
+    std::vector<T*> out;
+    for (const auto& o : objects_list_) {
+        if (o->destroy_pending() || (!include_inactive && !o->active_in_hierarchy())) continue;
+        for (T* t : o->get_components<T>()) out.push_back(t);
+    }
+    return out;
+}
+
+template <typename T>
+T* Game::find_object_of_type(bool include_inactive) const {
+    for (const auto& o : objects_list_) {
+        if (o->destroy_pending() || (!include_inactive && !o->active_in_hierarchy())) continue;
+        if (T* t = o->get_component<T>()) return t;
+    }
+    return nullptr;
+}
+
+}  // namespace mr

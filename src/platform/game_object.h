@@ -1,0 +1,232 @@
+#pragma once
+// Scene objects: named, tagged, active or not, in a parent/child tree, with a transform
+// and a list of components.
+//
+//   Transform   local and world pose of an object
+//   GameObject  the object itself; components are added with add_component<T>()
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/value.h"
+
+namespace mr {
+
+class Component;
+class Game;
+class GameObject;
+
+/// Position, rotation and scale of an object relative to its parent.
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+
+    /// Position relative to the parent, in world units.
+    const Vec3& local_position() const { return local_position_; }
+    void set_local_position(const Vec3& p) { local_position_ = p; }
+    /// Rotation relative to the parent.
+    const Quat& local_rotation() const { return local_rotation_; }
+    void set_local_rotation(const Quat& q) { local_rotation_ = glm::normalize(q); }
+    /// Local rotation as Euler angles in degrees.
+    Vec3 local_euler_angles() const { return euler_from_quat(local_rotation_); }
+    void set_local_euler_angles(const Vec3& deg) { local_rotation_ = quat_from_euler(deg); }
+    /// Scale relative to the parent.
+    const Vec3& local_scale() const { return local_scale_; }
+    void set_local_scale(const Vec3& s) { local_scale_ = s; }
+
+    /// World position.
+    Vec3 position() const;
+    void set_position(const Vec3& world);
+    /// World rotation.
+    Quat rotation() const;
+    void set_rotation(const Quat& world);
+    /// World rotation as Euler angles in degrees.
+    Vec3 euler_angles() const { return euler_from_quat(rotation()); }
+    void set_euler_angles(const Vec3& deg) { set_rotation(quat_from_euler(deg)); }
+    /// Product of the scales up the tree (ignores skew).
+    Vec3 lossy_scale() const;
+
+    /// Local-to-world matrix.
+    Mat4 local_to_world() const;
+    /// Matrix of this transform relative to its parent.
+    Mat4 local_matrix() const;
+
+    /// The object's +Z, +X and +Y axes in world space.
+    Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+    Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+    Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+
+    /// Moves by `delta` in world space (or in local axes when `local` is true).
+    void translate(const Vec3& delta, bool local = false);
+    /// Rotates by Euler angles in degrees about the object's own axes.
+    void rotate(const Vec3& degrees);
+    /// Turns so that +Z points at `target`.
+    void look_at(const Vec3& target, const Vec3& up = {0, 1, 0});
+    /// Sets world position and rotation together.
+    void set_pose(const Vec3& position, const Quat& rotation);
+
+    GameObject& game_object() const { return owner_; }
+
+private:
+    GameObject& owner_;
+    Vec3 local_position_{0, 0, 0};
+    Quat local_rotation_{1, 0, 0, 0};
+    Vec3 local_scale_{1, 1, 1};
+};
+
+/// A scene object. Created through Game::create_object; destroyed at the end of a frame.
+class GameObject final : public Object {
+public:
+    GameObject(Game& game, std::string name);
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void set_name(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void set_tag(std::string tag) { tag_ = std::move(tag); }
+    bool compare_tag(std::string_view tag) const { return tag_ == tag; }
+
+    /// The object's own active flag.
+    bool active_self() const { return active_self_; }
+    /// Active and every ancestor active: only such objects take part in the frame.
+    bool active_in_hierarchy() const { return active_in_hierarchy_; }
+    /// Shows or hides the object. The flag changes at once; the resulting enable and
+    /// disable callbacks are delivered at the next flush point of the frame.
+    void set_active(bool active);
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    GameObject* parent() const { return parent_; }
+    const std::vector<GameObject*>& children() const { return children_; }
+    /// The topmost ancestor (the object itself when it has no parent).
+    GameObject* root();
+    /// Moves the object under `parent` (null: to the top level). With `keep_world` the
+    /// world pose stays as it was; otherwise the local pose is kept.
+    void set_parent(GameObject* parent, bool keep_world = true);
+    /// The direct child called `name`, or a descendant by path "a/b/c"; null if none.
+    GameObject* find_child(std::string_view path) const;
+    /// Depth-first search of the descendants (active or not) for `name`.
+    GameObject* find_descendant(std::string_view name) const;
+    /// True when `ancestor` is this object or one of its ancestors.
+    bool is_child_of(const GameObject* ancestor) const;
+
+    /// Creates a component of type T on this object (see Component for the lifecycle).
+    template <typename T, typename... Args>
+    T& add_component(Args&&... args);
+    /// The first component of type T on this object, or null.
+    template <typename T>
+    T* get_component() const;
+    /// All components of type T on this object.
+    template <typename T>
+    std::vector<T*> get_components() const;
+    /// The first T on this object or its descendants (depth first); inactive descendants
+    /// are skipped unless `include_inactive`.
+    template <typename T>
+    T* get_component_in_children(bool include_inactive = false) const;
+    /// Every T on this object and its descendants.
+    template <typename T>
+    std::vector<T*> get_components_in_children(bool include_inactive = false) const;
+    /// The first T on this object or its ancestors.
+    template <typename T>
+    T* get_component_in_parent() const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    /// Calls the operation `name` on every component of this object that has one.
+    /// Returns true when at least one component handled it.
+    bool send_message(std::string_view name, const Value& arg = {});
+
+    /// Keeps this object (and its children) alive across scene switches.
+    void dont_destroy_on_load();
+    bool survives_scene_switch() const { return survives_; }
+    /// True once Destroy has been requested (it goes away at the end of the frame).
+    bool destroy_pending() const { return destroy_pending_; }
+
+    Game& game() const { return game_; }
+
+private:
+    friend class Game;
+    Component& attach(std::unique_ptr<Component> component, std::uint32_t callbacks);
+    void update_active_in_hierarchy();
+
+    Game& game_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool active_self_ = true;
+    bool active_in_hierarchy_ = true;
+    bool survives_ = false;
+    bool destroy_pending_ = false;
+    bool dead_ = false;  // being freed at this moment
+    std::uint32_t scene_generation_ = 0;  // which loaded scene owns this object
+    Transform transform_;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace mr
+
+#include "platform/component.h"
+
+namespace mr {
+
+template <typename T, typename... Args>
+T& GameObject::add_component(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>, "components derive from mr::Component");
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    return static_cast<T&>(attach(std::move(c), callback_mask<T>()));
+}
+
+template <typename T>
+T* GameObject::get_component() const {
+    for (const auto& c : components_) {
+        if (c->destroy_pending()) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
+    return nullptr;
+}
+
+template <typename T>
+std::vector<T*> GameObject::get_components() const {
+    std::vector<T*> out;
+    for (const auto& c : components_) {
+        if (c->destroy_pending()) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    return out;
+}
+
+template <typename T>
+T* GameObject::get_component_in_children(bool include_inactive) const {
+    if (!include_inactive && !active_in_hierarchy_) return nullptr;
+    if (auto* t = get_component<T>()) return t;
+    for (GameObject* child : children_) {
+        if (auto* t = child->get_component_in_children<T>(include_inactive)) return t;
+    }
+    return nullptr;
+}
+
+template <typename T>
+std::vector<T*> GameObject::get_components_in_children(bool include_inactive) const {
+    std::vector<T*> out;
+    if (!include_inactive && !active_in_hierarchy_) return out;
+    for (T* t : get_components<T>()) out.push_back(t);
+    for (GameObject* child : children_) {
+        for (T* t : child->get_components_in_children<T>(include_inactive)) out.push_back(t);
+    }
+    return out;
+}
+
+template <typename T>
+T* GameObject::get_component_in_parent() const {
+    for (const GameObject* o = this; o; o = o->parent_) {
+        if (auto* t = o->get_component<T>()) return t;
+    }
+    return nullptr;
+}
+
+}  // namespace mr

@@ -1,0 +1,73 @@
+#include "platform/input.h"
+
+namespace mr {
+
+float Input::axis(std::string_view name) const {
+    auto it = axes_.find(std::string(name));
+    return it == axes_.end() ? 0.0f : it->second;
+}
+
+void Input::feed_pointer_down(Vec2 p) { queue_.push_back({Kind::pointer_down, p, {}}); }
+void Input::feed_pointer_move(Vec2 p) { queue_.push_back({Kind::pointer_move, p, {}}); }
+void Input::feed_pointer_up() { queue_.push_back({Kind::pointer_up, pointer_pos_, {}}); }
+void Input::feed_key_down(std::string_view k) { queue_.push_back({Kind::key_down, {}, std::string(k)}); }
+void Input::feed_key_up(std::string_view k) { queue_.push_back({Kind::key_up, {}, std::string(k)}); }
+void Input::set_axis(std::string_view name, float value) { axes_[std::string(name)] = value; }
+
+void Input::release_all() {
+    queue_.clear();
+    if (pointer_held_) queue_.push_back({Kind::pointer_up, pointer_pos_, {}});
+    for (const auto& k : held_) queue_.push_back({Kind::key_up, {}, k});
+    axes_.clear();
+}
+
+void Input::begin_frame() {
+    pointer_down_ = pointer_up_ = false;
+    down_.clear();
+    up_.clear();
+    while (!queue_.empty()) {
+        Event& e = queue_.front();
+        bool consumed = true;
+        switch (e.kind) {
+            case Kind::pointer_down:
+                if (pointer_up_) {
+                    consumed = false;  // up then down in one frame: down next frame
+                } else {
+                    pointer_down_ = true;
+                    pointer_held_ = true;
+                    pointer_pos_ = e.pos;
+                }
+                break;
+            case Kind::pointer_move:
+                pointer_pos_ = e.pos;
+                break;
+            case Kind::pointer_up:
+                if (pointer_down_) {
+                    consumed = false;  // down then up in one frame: up next frame
+                } else if (pointer_held_) {
+                    pointer_up_ = true;
+                    pointer_held_ = false;
+                }
+                break;
+            case Kind::key_down:
+                if (up_.contains(e.key)) {
+                    consumed = false;
+                } else if (!held_.contains(e.key)) {
+                    down_.insert(e.key);
+                    held_.insert(e.key);
+                }
+                break;
+            case Kind::key_up:
+                if (down_.contains(e.key)) {
+                    consumed = false;
+                } else if (held_.erase(e.key)) {
+                    up_.insert(e.key);
+                }
+                break;
+        }
+        if (!consumed) break;
+        queue_.pop_front();
+    }
+}
+
+}  // namespace mr

@@ -1,0 +1,71 @@
+#pragma once
+// Per-frame input: the primary pointer (mouse or first touch), keys by name, and
+// analogue axes (game controller). Front ends feed events between frames; each frame
+// sees them as edges ("went down this frame") and levels ("is held").
+//
+// Pointer positions are in the 1280 x 800 reference screen, origin top-left, y down.
+// Key names: "back" (Escape / Android Back), "left", "right", "up", "down", "space",
+// "return", letters "a".."z", digits "0".."9".
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/math.h"
+
+namespace mr {
+
+class Input {
+public:
+    // --- queries -------------------------------------------------------------
+    /// The pointer went down this frame.
+    bool pointer_down() const { return pointer_down_; }
+    /// The pointer is held down.
+    bool pointer_held() const { return pointer_held_; }
+    /// The pointer went up this frame.
+    bool pointer_up() const { return pointer_up_; }
+    /// Pointer position in reference-screen coordinates.
+    Vec2 pointer_position() const { return pointer_pos_; }
+    /// The key is held.
+    bool key(std::string_view name) const { return held_.contains(std::string(name)); }
+    /// The key went down this frame.
+    bool key_down(std::string_view name) const { return down_.contains(std::string(name)); }
+    /// The key went up this frame.
+    bool key_up(std::string_view name) const { return up_.contains(std::string(name)); }
+    /// The back key went down this frame.
+    bool back_pressed() const { return key_down("back"); }
+    /// An analogue axis ("steer" -1..1, "throttle" 0..1, "brake" 0..1); 0 when unset.
+    float axis(std::string_view name) const;
+
+    // --- feeding (front ends, the headless runner) ---------------------------
+    void feed_pointer_down(Vec2 reference_pos);
+    void feed_pointer_move(Vec2 reference_pos);
+    void feed_pointer_up();
+    void feed_key_down(std::string_view name);
+    void feed_key_up(std::string_view name);
+    void set_axis(std::string_view name, float value);
+    /// Releases everything held (focus lost, scene tools).
+    void release_all();
+
+    // --- main loop -------------------------------------------------------------
+    /// Turns the events fed since the last frame into this frame's edges. An event that
+    /// would undo an edge of this frame (down then up) waits for the next frame.
+    void begin_frame();
+
+private:
+    enum class Kind { pointer_down, pointer_move, pointer_up, key_down, key_up };
+    struct Event {
+        Kind kind;
+        Vec2 pos;
+        std::string key;
+    };
+    std::deque<Event> queue_;
+    bool pointer_down_ = false, pointer_held_ = false, pointer_up_ = false;
+    Vec2 pointer_pos_{0, 0};
+    std::unordered_set<std::string> held_, down_, up_;
+    std::unordered_map<std::string, float> axes_;
+};
+
+}  // namespace mr

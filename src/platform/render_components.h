@@ -1,0 +1,44 @@
+#pragma once
+// What a front end draws in 3D: meshes with a material, cameras and the sun light.
+// Pure data; the headless game never draws.
+
+#include <string>
+
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace mr {
+
+/// Built-in shapes; `model` names a composite built from them by the renderer
+/// ("school_bus", "child", "tree", ...).
+enum class MeshKind { none, box, cylinder, sphere, capsule, plane, model };
+
+/// A visible mesh on an object, sized by the object's scale.
+class MeshRenderer : public Component {
+public:
+    MeshKind mesh = MeshKind::box;
+    std::string model;    ///< composite model name when mesh is MeshKind::model
+    Color color{1, 1, 1, 1};
+    std::string texture;  ///< picture under assets/, "" for plain colour
+    bool cast_shadows = true;
+};
+
+/// A camera; the enabled, active camera with the highest depth is the one drawn from.
+class Camera : public Component {
+public:
+    float field_of_view = 60.0f;  ///< vertical, degrees
+    float near_clip = 0.3f;
+    float far_clip = 1000.0f;
+    int depth = 0;
+    Color background{0.55f, 0.75f, 0.95f, 1};
+};
+
+/// The directional light (the sun): shines along the object's +Z.
+class Light : public Component {
+public:
+    Color color{1, 0.97f, 0.9f, 1};
+    float intensity = 1.0f;
+    Color ambient{0.35f, 0.38f, 0.45f, 1};
+};
+
+}  // namespace mr

@@ -1,0 +1,161 @@
+#include "platform/tween.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/game.h"
+#include "platform/render_components.h"
+#include "platform/ui.h"
+
+namespace mr {
+
+float ease(Ease e, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    switch (e) {
+        case Ease::linear:
+            return t;
+        case Ease::in_quart:
+            return t * t * t * t;
+        case Ease::out_elastic: {
+            if (t == 0 || t == 1) return t;
+            constexpr float c4 = 2.0f * std::numbers::pi_v<float> / 3.0f;
+            return std::pow(2.0f, -10.0f * t) * std::sin((t * 10.0f - 0.75f) * c4) + 1.0f;
+        }
+    }
+    return t;
+}
+
+Tween& Tweens::add(Tween::Kind kind, GameObject& o, const Vec3& to, float seconds) {
+    Tween t{};
+    t.kind = kind;
+    t.target = &o;
+    t.to = to;
+    t.duration = std::max(seconds, 0.0f);
+    t.id = next_id_++;
+    tweens_.push_back(std::move(t));
+    return tweens_.back();
+}
+
+Tween& Tweens::scale_to(GameObject& o, const Vec3& to, float s) { return add(Tween::Kind::scale, o, to, s); }
+Tween& Tweens::move_to(GameObject& o, const Vec3& to, float s) { return add(Tween::Kind::move, o, to, s); }
+Tween& Tweens::move_local_to(GameObject& o, const Vec3& to, float s) {
+    return add(Tween::Kind::move_local, o, to, s);
+}
+Tween& Tweens::rotate_to(GameObject& o, const Vec3& to, float s) { return add(Tween::Kind::rotate, o, to, s); }
+Tween& Tweens::punch_scale(GameObject& o, const Vec3& a, float s) {
+    return add(Tween::Kind::punch_scale, o, a, s);
+}
+Tween& Tweens::punch_position(GameObject& o, const Vec3& a, float s) {
+    return add(Tween::Kind::punch_position, o, a, s);
+}
+Tween& Tweens::fade_to(GameObject& o, float alpha, float s) {
+    return add(Tween::Kind::fade, o, Vec3(alpha), s);
+}
+
+void Tweens::stop_all(const GameObject& o) {
+    std::erase_if(tweens_, [&](const Tween& t) { return t.target.get() == &o; });
+}
+
+std::size_t Tweens::count(const GameObject& o) const {
+    return static_cast<std::size_t>(
+        std::count_if(tweens_.begin(), tweens_.end(), [&](const Tween& t) { return t.target.get() == &o; }));
+}
+
+float Tweens::current_alpha(GameObject& o) {
+    if (auto* e = o.get_component<UiElement>()) return e->color.a;
+    if (auto* t = o.get_component<ScreenTexture>()) return t->color.a;
+    if (auto* t = o.get_component<ScreenText>()) return t->color.a;
+    if (auto* m = o.get_component<MeshRenderer>()) return m->color.a;
+    return 1.0f;
+}
+
+void Tweens::set_alpha(GameObject& o, float a) {
+    for (auto* e : o.get_components<UiElement>()) e->set_alpha(a);
+    if (auto* t = o.get_component<ScreenTexture>()) t->set_alpha(a);
+    if (auto* t = o.get_component<ScreenText>()) t->set_alpha(a);
+    if (auto* m = o.get_component<MeshRenderer>()) m->color.a = a;
+}
+
+void Tweens::apply(Tween& t, float f) {
+    GameObject& o = *t.target;
+    Transform& tr = o.transform();
+    const Vec3 v = t.from + (t.to - t.from) * f;
+    switch (t.kind) {
+        case Tween::Kind::scale: tr.set_local_scale(v); break;
+        case Tween::Kind::move: tr.set_position(v); break;
+        case Tween::Kind::move_local: tr.set_local_position(v); break;
+        case Tween::Kind::rotate: tr.set_local_euler_angles(v); break;
+        case Tween::Kind::fade: set_alpha(o, v.x); break;
+        case Tween::Kind::punch_scale:
+        case Tween::Kind::punch_position: {
+            // A damped shake that starts and ends at the starting value.
+            const float raw = f;
+            const float shake = std::sin(raw * std::numbers::pi_v<float> * 4.0f) * (1.0f - raw);
+            const Vec3 p = t.from + t.to * shake;
+            if (t.kind == Tween::Kind::punch_scale) tr.set_local_scale(p);
+            else tr.set_local_position(p);
+            break;
+        }
+    }
+}
+
+void Tweens::advance(float dt) {
+    if (dt <= 0) return;
+    // Index walk: completion handlers may start new tweens (appended, run next frame).
+    const std::size_t count_now = tweens_.size();
+    std::vector<std::uint64_t> finished;
+    for (std::size_t i = 0; i < count_now && i < tweens_.size(); ++i) {
+        Tween& t = tweens_[i];
+        GameObject* o = t.target.get();
+        if (!o) {
+            finished.push_back(t.id);
+            continue;
+        }
+        float step = dt;
+        if (t.delay > 0) {
+            t.delay -= step;
+            if (t.delay > 0) continue;
+            step = -t.delay;
+            t.delay = 0;
+        }
+        if (!t.started) {
+            t.started = true;
+            const Transform& tr = o->transform();
+            switch (t.kind) {
+                case Tween::Kind::scale:
+                case Tween::Kind::punch_scale: t.from = tr.local_scale(); break;
+                case Tween::Kind::move: t.from = tr.position(); break;
+                case Tween::Kind::move_local:
+                case Tween::Kind::punch_position: t.from = tr.local_position(); break;
+                case Tween::Kind::rotate: t.from = tr.local_euler_angles(); break;
+                case Tween::Kind::fade: t.from = Vec3(current_alpha(*o)); break;
+            }
+        }
+        t.elapsed += step;
+        const float raw = t.duration > 0 ? std::min(t.elapsed / t.duration, 1.0f) : 1.0f;
+        const bool punch = t.kind == Tween::Kind::punch_scale || t.kind == Tween::Kind::punch_position;
+        const float dir = t.forward ? raw : 1.0f - raw;
+        apply(t, punch ? dir : ease(t.ease, dir));
+        if (raw >= 1.0f) {
+            if (t.loops != 0) {
+                if (t.loops > 0) --t.loops;
+                t.elapsed = 0;
+                if (t.ping_pong) t.forward = !t.forward;
+            } else {
+                finished.push_back(t.id);
+                if (t.on_complete) {
+                    auto done = t.on_complete;  // may add tweens, invalidating `t`
+                    done();
+                }
+            }
+        }
+    }
+    if (!finished.empty()) {
+        std::erase_if(tweens_, [&](const Tween& t) {
+            return std::find(finished.begin(), finished.end(), t.id) != finished.end();
+        });
+    }
+}
+
+}  // namespace mr

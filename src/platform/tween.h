@@ -1,0 +1,84 @@
+#pragma once
+// Tweens: scale, move, rotate, punch and fade an object over scaled time.
+//
+//   game.tweens().scale_to(button, {1.2f, 1.2f, 1}, 0.3f).ease = Ease::out_elastic;
+//
+// Fades set the alpha of the object's interface element, screen texture, screen text
+// or mesh material. A tween whose object is gone ends quietly.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/object.h"
+
+namespace mr {
+
+class Game;
+class GameObject;
+
+enum class Ease { linear, out_elastic, in_quart };
+
+/// Eased fraction of `t` (0..1).
+float ease(Ease e, float t);
+
+/// One running tween; fields may be adjusted right after it is created.
+struct Tween {
+    enum class Kind { scale, move, move_local, rotate, punch_scale, punch_position, fade };
+    Kind kind;
+    Ref<GameObject> target;
+    Vec3 from{0};
+    Vec3 to{0};
+    float duration = 1;
+    float delay = 0;
+    Ease ease = Ease::linear;
+    int loops = 0;          ///< extra runs; -1 forever
+    bool ping_pong = false; ///< alternate direction on each loop
+    std::function<void()> on_complete;
+    // running state
+    float elapsed = 0;
+    bool started = false;
+    bool forward = true;
+    std::uint64_t id = 0;
+};
+
+/// The tweens of one game.
+class Tweens {
+public:
+    explicit Tweens(Game& game) : game_(game) {}
+    /// Scales the object's local scale to `to` over `seconds`.
+    Tween& scale_to(GameObject& o, const Vec3& to, float seconds);
+    /// Moves the object's world position to `to`.
+    Tween& move_to(GameObject& o, const Vec3& to, float seconds);
+    /// Moves the object's local position to `to`.
+    Tween& move_local_to(GameObject& o, const Vec3& to, float seconds);
+    /// Turns the object's local Euler angles (degrees) to `to`.
+    Tween& rotate_to(GameObject& o, const Vec3& to_degrees, float seconds);
+    /// Shakes the local scale by `amount` and returns to the start (a punch).
+    Tween& punch_scale(GameObject& o, const Vec3& amount, float seconds);
+    /// Shakes the local position by `amount` and returns.
+    Tween& punch_position(GameObject& o, const Vec3& amount, float seconds);
+    /// Fades the object's alpha from its current value to `alpha`.
+    Tween& fade_to(GameObject& o, float alpha, float seconds);
+    /// Stops every tween on `o` where it stands.
+    void stop_all(const GameObject& o);
+    /// Number of tweens on `o`.
+    std::size_t count(const GameObject& o) const;
+    std::size_t size() const { return tweens_.size(); }
+
+    /// Advances every tween by this frame's scaled time (main loop).
+    void advance(float dt);
+
+private:
+    Tween& add(Tween::Kind kind, GameObject& o, const Vec3& to, float seconds);
+    void apply(Tween& t, float f);
+    static float current_alpha(GameObject& o);
+    static void set_alpha(GameObject& o, float a);
+
+    Game& game_;
+    std::vector<Tween> tweens_;
+    std::uint64_t next_id_ = 1;
+};
+
+}  // namespace mr
