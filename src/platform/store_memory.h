@@ -3,6 +3,7 @@
 // is the memory store; the SQLite store derives from it and adds the file behind it.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,11 +32,17 @@ class MemoryStore : public KeyValueStore {
     /// A store holding `values` (as loaded from a file).
     explicit MemoryStore(StoreValues values) : values_(std::move(values)) {}
 
+    /// The integer under `key` in memory, or `fallback`.
     std::int32_t get_int(std::string_view key, std::int32_t fallback = 0) const override;
+    /// Stores an integer in memory, then persists it and tells the listener.
     void set_int(std::string_view key, std::int32_t value) override;
+    /// The text under `key` in memory, or `fallback`.
     std::string get_string(std::string_view key, std::string_view fallback = {}) const override;
+    /// Stores a text in memory, then persists it and tells the listener.
     void set_string(std::string_view key, std::string_view value) override;
+    /// True when `key` is in memory, of either kind.
     bool has_key(std::string_view key) const override;
+    /// Removes `key` from memory, then persists the delete and tells the listener.
     void delete_key(std::string_view key) override;
 
   protected:

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -43,9 +44,9 @@ class SqliteStore;
 
 /// The outcome of SqliteStore::open.
 struct SqliteOpenResult {
-    std::unique_ptr<SqliteStore> store;  ///< set when `state` is ok
-    StoreFileState state = StoreFileState::ok;
-    std::string reason;    ///< what went wrong, when `state` is not ok
+    std::unique_ptr<SqliteStore> store;         ///< set when `state` is ok
+    StoreFileState state = StoreFileState::ok;  ///< how the attempt ended
+    std::string reason;                         ///< what went wrong, when `state` is not ok
     bool created = false;  ///< the file held no store and a new empty one was set up in it
 };
 
@@ -57,6 +58,7 @@ class SqliteStore final : public MemoryStore {
     /// about failures itself: the caller decides what a damaged file means.
     static SqliteOpenResult open(const std::filesystem::path& file, Log& log,
                                  const StoreTuning& tuning = {});
+    /// Retries unsaved changes, logs any still failing as lost, and closes the file.
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
@@ -66,6 +68,7 @@ class SqliteStore final : public MemoryStore {
     const std::set<std::string, std::less<>>& unsaved() const { return unsaved_; }
 
   protected:
+    /// Commits one change to the file; a failure is logged and the key kept for a retry.
     void persist(std::string_view key, const StoreValue* value) override;
 
   private:
