@@ -43,18 +43,6 @@ std::unique_ptr<btCollisionShape> make_shape(const ColliderDef& d) {
     return box;
 }
 
-namespace {
-
-// What the pair filter needs to know about one collision object.
-struct Participant {
-    bool trigger = false;
-    bool character = false;
-    bool moving = false;   // belongs to something that can move
-    bool dynamic = false;  // a solid on a dynamic body
-    const BodyRec* body = nullptr;
-    CollisionFilter filter;
-};
-
 Participant describe(const btCollisionObject* o) {
     Participant p;
     if (o->getUserIndex() == tag_body) {
@@ -73,6 +61,8 @@ Participant describe(const btCollisionObject* o) {
     }
     return p;
 }
+
+namespace {
 
 bool is_trigger_object(const btCollisionObject* o) {
     return o->getUserIndex() == tag_collider &&

@@ -149,6 +149,19 @@ struct ContactRec {
     int points = 0;
 };
 
+/// What the pair filter and the queries need to know about one collision object.
+struct Participant {
+    bool trigger = false;
+    bool character = false;
+    bool moving = false;   ///< belongs to something that can move
+    bool dynamic = false;  ///< a solid on a dynamic body
+    const BodyRec* body = nullptr;
+    CollisionFilter filter;
+};
+
+/// Reads the record behind a collision object.
+Participant describe(const btCollisionObject* o);
+
 // --- 4. WorldImpl -------------------------------------------------------------------------
 
 /// Bullet decides which object pairs are worth a narrow-phase test through this filter.
