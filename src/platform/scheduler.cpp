@@ -150,7 +150,7 @@ void Scheduler::wait_seconds(Sequence::Handle h, double seconds) {
 }
 
 void Scheduler::wait_frame(Sequence::Handle h) {
-    frame_waits_.push_back(FrameWait{h.promise().order, h.promise().order, h, time_.frame_count()});
+    frame_waits_.push_back(FrameWait{h.promise().order, h.promise().order, h, time_.frame_index()});
 }
 
 void Scheduler::wait_until(Sequence::Handle h, std::function<bool()> condition) {
@@ -186,7 +186,7 @@ void Scheduler::finish_if_done(std::uint64_t seq) {
 
 void Scheduler::run_sequences() {
     const double now = time_.time();
-    const std::uint64_t frame = time_.frame_count();
+    const std::uint64_t frame = time_.frame_index();
     std::vector<Ready> ready;
 
     // Frame and condition waits are looked at once per frame.

@@ -28,6 +28,8 @@ public:
     void set_time_scale(float s) { time_scale_ = s < 0 ? 0 : s; }
     /// Frames completed since the game started.
     std::uint64_t frame_count() const { return frame_count_; }
+    /// Number of the frame that runs now (or ran last): 1 during the first frame.
+    std::uint64_t frame_index() const { return frame_index_; }
     /// True while the physics steps of a frame run.
     bool in_fixed_step() const { return in_fixed_step_; }
 
@@ -38,6 +40,7 @@ public:
         delta_time_ = static_cast<float>(unscaled_dt * time_scale_);
         unscaled_time_ += unscaled_dt;
         time_ += unscaled_dt * time_scale_;
+        ++frame_index_;
     }
     void end_frame() { ++frame_count_; }
     void set_in_fixed_step(bool v) { in_fixed_step_ = v; }
@@ -56,6 +59,7 @@ private:
     float fixed_delta_time_ = 0.02f;
     float time_scale_ = 1;
     std::uint64_t frame_count_ = 0;
+    std::uint64_t frame_index_ = 0;
     bool in_fixed_step_ = false;
 };
 

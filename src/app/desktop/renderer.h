@@ -1,0 +1,94 @@
+#pragma once
+// OpenGL 3.3 core renderer of a FrameDescription.
+//
+// Supports:
+//   3D: the unit primitives (generated once), named composite models (ModelLibrary),
+//       instanced drawing batched by mesh and texture, per-material colour times texture,
+//       one directional light with ambient, Lambert diffuse and a little Blinn specular,
+//       unlit materials, optional sun shadow map (2x2 hardware PCF), depth test,
+//       back-face culling (mirrored matrices handled), MSAA when the window has it,
+//       translucent materials drawn after opaque ones.
+//   2D: coloured / textured quads with horizontal fill, alpha and rotation, legacy screen
+//       textures by pixel inset, shaped text (see text.h), blended over the 3D view in
+//       list order.
+//   Textures: PNG / JPEG files under the asset root cached by path, generated textures
+//       ("gen:white", "gen:checker", "gen:road", "gen:grass", or registered ones); a missing
+//       file is logged once and drawn as a magenta placeholder.
+//   Read-back: the drawn frame as an Image or a PNG file.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "app/desktop/frame_description.h"
+#include "app/desktop/image.h"
+
+namespace mr {
+class Log;
+}
+
+namespace mr::desktop {
+
+class ModelLibrary;
+class TextRasteriser;
+
+/// Renderer settings.
+struct RendererOptions {
+    std::filesystem::path asset_root = MR_DEFAULT_ASSET_DIR;  ///< texture paths are under this
+    bool shadows = true;           ///< sun shadow map (Lighting::shadows switches it per frame)
+    int shadow_map_size = 2048;    ///< shadow map edge, texels
+    float shadow_distance = 70.0f; ///< metres in front of the camera that receive shadows
+    std::size_t text_cache_bytes = 32u << 20;  ///< bound of the text texture cache, bytes
+    bool force_right_to_left = false;  ///< draw all text right to left (layout testing)
+};
+
+/// Counters of the last draw() call.
+struct RenderStats {
+    int draw_calls = 0;         ///< GL draw calls, all passes
+    int instances = 0;          ///< 3D primitives drawn (composites expanded)
+    int ui_items = 0;           ///< interface items drawn
+    std::size_t text_cache_entries = 0;  ///< text textures held
+    std::size_t text_cache_bytes = 0;    ///< their size, bytes
+    std::uint64_t text_rasterised = 0;   ///< text blocks shaped since the renderer was made
+};
+
+/// Draws frame descriptions into the current GL context's default framebuffer.
+class Renderer {
+public:
+    /// Builds meshes, shaders and samplers in the current GL context (the window's); nullptr
+    /// (and a log line) when shaders fail to build.
+    static std::unique_ptr<Renderer> create(const RendererOptions& options, Log& log);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Draws one frame into a framebuffer of `framebuffer_size` pixels (the window's
+    /// drawable size). Call Window::swap() afterwards to show it.
+    void draw(const FrameDescription& frame, glm::ivec2 framebuffer_size);
+    /// The last drawn frame, read back before the swap; alpha is 255.
+    Image read_pixels() const;
+    /// Writes the last drawn frame as PNG (call between draw() and Window::swap()).
+    bool write_screenshot(const std::filesystem::path& path) const;
+
+    /// Composite models; add your own before drawing them.
+    ModelLibrary& models();
+    /// Text shaping (force right-to-left lives here too).
+    TextRasteriser& text();
+    /// Makes an image available as texture `key` (for example "gen:house_ad").
+    void register_texture(const std::string& key, const Image& image);
+    /// Pixel size of a texture (loading it if needed); the placeholder's size when missing.
+    glm::ivec2 texture_size(const std::string& key);
+    /// Counters of the last frame.
+    const RenderStats& stats() const;
+
+private:
+    Renderer();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace mr::desktop

@@ -1,0 +1,585 @@
+#include "app/desktop/text.h"
+
+// Sections: UTF-8 · scripts · runs (reduced bidirectional ordering) · fontconfig ·
+// rasteriser · key hash.
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "platform/log.h"
+
+namespace mr::desktop {
+
+// ---- UTF-8 ------------------------------------------------------------------------------
+
+std::u32string decode_utf8(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b0 = static_cast<unsigned char>(text[i]);
+        int length = 0;
+        char32_t c = 0;
+        if (b0 < 0x80) {
+            c = b0;
+            length = 1;
+        } else if ((b0 & 0xE0) == 0xC0) {
+            c = b0 & 0x1F;
+            length = 2;
+        } else if ((b0 & 0xF0) == 0xE0) {
+            c = b0 & 0x0F;
+            length = 3;
+        } else if ((b0 & 0xF8) == 0xF0) {
+            c = b0 & 0x07;
+            length = 4;
+        }
+        bool ok = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
+        for (int k = 1; ok && k < length; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((b & 0xC0) != 0x80) ok = false;
+            c = (c << 6) | (b & 0x3F);
+        }
+        // Overlong forms and surrogates are as malformed as a bad lead byte.
+        static constexpr std::array<char32_t, 5> kMinimum{0, 0, 0x80, 0x800, 0x10000};
+        if (ok && length > 1 && c < kMinimum[static_cast<std::size_t>(length)]) ok = false;
+        if (ok && ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) ok = false;
+        if (!ok) {
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
+        out.push_back(c);
+        i += static_cast<std::size_t>(length);
+    }
+    return out;
+}
+
+std::string encode_utf8(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// ---- scripts ----------------------------------------------------------------------------
+
+namespace {
+
+bool in(char32_t c, char32_t lo, char32_t hi) { return c >= lo && c <= hi; }
+
+bool is_arabic_digit(char32_t c) { return in(c, 0x0660, 0x0669) || in(c, 0x06F0, 0x06F9); }
+
+bool is_digit(char32_t c) { return in(c, U'0', U'9') || is_arabic_digit(c); }
+
+}  // namespace
+
+Script script_of(char32_t c) {
+    if (is_digit(c)) return Script::common;
+    if (in(c, 0x0600, 0x06FF) || in(c, 0x0750, 0x077F) || in(c, 0x08A0, 0x08FF) ||
+        in(c, 0xFB50, 0xFDFF) || in(c, 0xFE70, 0xFEFF)) {
+        // Arabic punctuation (comma, semicolon, question mark) shapes with the Arabic font.
+        return Script::arabic;
+    }
+    if (in(c, 0x0590, 0x05FF) || in(c, 0xFB1D, 0xFB4F)) return Script::hebrew;
+    if (in(c, 0x3000, 0x30FF) || in(c, 0x31F0, 0x31FF) || in(c, 0x3400, 0x4DBF) ||
+        in(c, 0x4E00, 0x9FFF) || in(c, 0xF900, 0xFAFF) || in(c, 0xFF00, 0xFFEF)) {
+        return Script::japanese;
+    }
+    if (in(c, U'A', U'Z') || in(c, U'a', U'z') || in(c, 0x00C0, 0x024F) || in(c, 0x0370, 0x052F) ||
+        in(c, 0x1E00, 0x1FFF) || c == 0x00AA || c == 0x00B5 || c == 0x00BA) {
+        return Script::latin;
+    }
+    if (c < 0x00C0 || in(c, 0x2000, 0x2BFF) || c == 0xFFFD) return Script::common;
+    return Script::latin;  // other letters: Noto Sans first, fallbacks after
+}
+
+const char* script_tag(Script script) {
+    switch (script) {
+        case Script::arabic: return "Arab";
+        case Script::hebrew: return "Hebr";
+        case Script::japanese: return "Hani";
+        case Script::latin:
+        case Script::common: break;
+    }
+    return "Latn";
+}
+
+namespace {
+
+// Bidirectional class of a character in the reduced algorithm.
+enum class Bidi { left, right, number, neutral };
+
+Bidi bidi_of(char32_t c) {
+    if (is_digit(c)) return Bidi::number;
+    const Script s = script_of(c);
+    if (s == Script::arabic || s == Script::hebrew) {
+        // Arabic punctuation reads as neutral so it follows the surrounding text.
+        if (c == 0x060C || c == 0x061B || c == 0x061F || c == 0x066A || c == 0x06D4) return Bidi::neutral;
+        return Bidi::right;
+    }
+    if (s == Script::common) return Bidi::neutral;
+    if (s == Script::japanese && in(c, 0x3000, 0x303F)) return Bidi::neutral;
+    return Bidi::left;
+}
+
+}  // namespace
+
+bool is_right_to_left(std::u32string_view text, TextDirection direction) {
+    if (direction == TextDirection::right_to_left) return true;
+    if (direction == TextDirection::left_to_right) return false;
+    for (char32_t c : text) {
+        const Bidi b = bidi_of(c);
+        if (b == Bidi::right) return true;
+        if (b == Bidi::left) return false;
+    }
+    return false;
+}
+
+// ---- runs -------------------------------------------------------------------------------
+
+std::vector<TextRun> visual_runs(std::u32string_view line, bool rtl_paragraph) {
+    const std::size_t n = line.size();
+    if (n == 0) return {};
+    std::vector<Bidi> type(n);
+    for (std::size_t i = 0; i < n; ++i) type[i] = bidi_of(line[i]);
+
+    // Embedding level per character: even reads left to right, odd right to left.
+    const int base = rtl_paragraph ? 1 : 0;
+    std::vector<int> level(n, base);
+    Bidi last_strong = rtl_paragraph ? Bidi::right : Bidi::left;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (type[i] == Bidi::left) {
+            level[i] = rtl_paragraph ? 2 : 0;
+            last_strong = Bidi::left;
+        } else if (type[i] == Bidi::right) {
+            level[i] = 1;
+            last_strong = Bidi::right;
+        } else if (type[i] == Bidi::number) {
+            // Numbers read left to right; in left-to-right text after left letters they
+            // share their level, anywhere else they nest inside the right-to-left text.
+            level[i] = (!rtl_paragraph && last_strong == Bidi::left) ? 0 : 2;
+        }
+    }
+    // Neutrals take the direction of both neighbours when they agree, else the paragraph's.
+    // A number counts as left-to-right after left letters and as right-to-left otherwise.
+    std::vector<int> strong(n, -1);  // 0 left, 1 right, -1 neutral
+    Bidi previous = rtl_paragraph ? Bidi::right : Bidi::left;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (type[i] == Bidi::left || type[i] == Bidi::right) previous = type[i];
+        if (type[i] == Bidi::left) strong[i] = 0;
+        if (type[i] == Bidi::right) strong[i] = 1;
+        if (type[i] == Bidi::number) strong[i] = previous == Bidi::left ? 0 : 1;
+    }
+    auto side_direction = [&](std::size_t i, int step) -> int {
+        for (auto k = static_cast<std::ptrdiff_t>(i) + step; k >= 0 && k < static_cast<std::ptrdiff_t>(n); k += step) {
+            if (strong[static_cast<std::size_t>(k)] >= 0) return strong[static_cast<std::size_t>(k)];
+        }
+        return base;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        if (type[i] != Bidi::neutral) continue;
+        const int before = side_direction(i, -1);
+        const int after = side_direction(i, +1);
+        const int dir = before == after ? before : base;
+        level[i] = dir == base ? base : (dir == 1 ? 1 : 2);
+    }
+    // A neutral between two left-to-right numbers inside right-to-left text ("3.5") stays with them.
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        if (type[i] == Bidi::neutral && type[i - 1] == Bidi::number && type[i + 1] == Bidi::number &&
+            (line[i] == U'.' || line[i] == U',' || line[i] == U':')) {
+            level[i] = level[i - 1];
+        }
+    }
+
+    // Script per character: neutrals and digits join the script of the letters before
+    // them (else after), so a space between two Arabic words stays in the Arabic run.
+    std::vector<Script> script(n);
+    for (std::size_t i = 0; i < n; ++i) script[i] = script_of(line[i]);
+    Script carry = Script::common;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (script[i] == Script::common) {
+            script[i] = carry;
+        } else {
+            carry = script[i];
+        }
+    }
+    carry = Script::common;
+    for (std::size_t i = n; i-- > 0;) {
+        if (script[i] == Script::common) {
+            script[i] = carry;
+        } else {
+            carry = script[i];
+        }
+    }
+
+    struct Piece {
+        TextRun run;
+        int level;
+    };
+    std::vector<Piece> pieces;
+    for (std::size_t i = 0; i < n; ++i) {
+        // Digits inside a right-to-left run are their own left-to-right run.
+        if (pieces.empty() || pieces.back().level != level[i] || pieces.back().run.script != script[i]) {
+            pieces.push_back({TextRun{{}, script[i], (level[i] % 2) == 1}, level[i]});
+        }
+        pieces.back().run.text.push_back(line[i]);
+    }
+    // Reverse every maximal sequence at or above each level, highest level first.
+    int max_level = 0;
+    int min_odd = 99;
+    for (const Piece& p : pieces) {
+        max_level = std::max(max_level, p.level);
+        if (p.level % 2 == 1) min_odd = std::min(min_odd, p.level);
+    }
+    for (int lv = max_level; lv >= std::min(min_odd, max_level + 1) && lv >= 1; --lv) {
+        for (std::size_t i = 0; i < pieces.size();) {
+            if (pieces[i].level < lv) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < pieces.size() && pieces[j].level >= lv) ++j;
+            std::reverse(pieces.begin() + static_cast<std::ptrdiff_t>(i), pieces.begin() + static_cast<std::ptrdiff_t>(j));
+            i = j;
+        }
+    }
+    std::vector<TextRun> out;
+    out.reserve(pieces.size());
+    for (Piece& p : pieces) out.push_back(std::move(p.run));
+    return out;
+}
+
+// ---- fontconfig -------------------------------------------------------------------------
+
+struct FontLibrary::Impl {
+    Log* log = nullptr;
+    FcConfig* config = nullptr;
+    std::map<std::pair<int, bool>, std::vector<FontFace>> faces;  // (script, bold)
+    std::map<std::pair<std::string, int>, TTF_Font*> open;        // (file#index, size)
+    std::set<std::string> failed;                                 // logged once each
+
+    ~Impl() {
+        for (auto& [key, font] : open) {
+            if (font) TTF_CloseFont(font);
+        }
+        if (config) FcConfigDestroy(config);
+    }
+
+    // Best match fontconfig offers for a family (or a language), if it opens as a file.
+    std::optional<FontFace> match(const char* family, const char* lang, bool bold) {
+        if (!config) return std::nullopt;
+        FcPattern* pattern = FcPatternCreate();
+        if (family) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+        if (lang) {
+            FcLangSet* langs = FcLangSetCreate();
+            FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>(lang));
+            FcPatternAddLangSet(pattern, FC_LANG, langs);
+            FcLangSetDestroy(langs);
+        }
+        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* found = FcFontMatch(config, pattern, &result);
+        FcPatternDestroy(pattern);
+        if (!found) return std::nullopt;
+        std::optional<FontFace> face;
+        FcChar8* file = nullptr;
+        FcChar8* got_family = nullptr;
+        int index = 0;
+        if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
+            FcPatternGetInteger(found, FC_INDEX, 0, &index);
+            FcPatternGetString(found, FC_FAMILY, 0, &got_family);
+            face = FontFace{reinterpret_cast<const char*>(file), index,
+                            got_family ? reinterpret_cast<const char*>(got_family) : ""};
+        }
+        FcPatternDestroy(found);
+        // fontconfig always answers something; a family we asked for by name counts only
+        // when it is really that family (else the generic fallbacks below decide).
+        if (face && family && face->family.rfind(family, 0) != 0) return std::nullopt;
+        return face;
+    }
+};
+
+FontLibrary::FontLibrary(Log* log) : impl_(std::make_unique<Impl>()) {
+    impl_->log = log;
+    impl_->config = FcInitLoadConfigAndFonts();
+    if (!impl_->config && log) log->error("text: fontconfig could not load its configuration");
+}
+
+FontLibrary::~FontLibrary() = default;
+
+const std::vector<FontFace>& FontLibrary::faces_for(Script script, bool bold) {
+    const auto key = std::make_pair(static_cast<int>(script), bold);
+    if (auto it = impl_->faces.find(key); it != impl_->faces.end()) return it->second;
+    struct Want {
+        const char* family;
+        const char* lang;
+    };
+    std::vector<Want> wants;
+    switch (script) {
+        case Script::arabic:
+            wants = {{"Noto Sans Arabic", nullptr}, {"Noto Naskh Arabic", nullptr},
+                     {"Noto Kufi Arabic", nullptr}, {"DejaVu Sans", nullptr}, {nullptr, "ar"}};
+            break;
+        case Script::hebrew:
+            wants = {{"Noto Sans Hebrew", nullptr}, {"DejaVu Sans", nullptr}, {nullptr, "he"}};
+            break;
+        case Script::japanese:
+            wants = {{"Noto Sans CJK JP", nullptr}, {"Noto Sans JP", nullptr},
+                     {"Noto Serif CJK JP", nullptr}, {nullptr, "ja"}};
+            break;
+        case Script::latin:
+        case Script::common:
+            wants = {{"Noto Sans", nullptr}, {"DejaVu Sans", nullptr}, {nullptr, "en"}};
+            break;
+    }
+    std::vector<FontFace> faces;
+    for (const Want& w : wants) {
+        if (auto face = impl_->match(w.family, w.lang, bold)) {
+            if (std::find(faces.begin(), faces.end(), *face) == faces.end()) faces.push_back(*face);
+        }
+    }
+    if (faces.empty() && impl_->log) {
+        impl_->log->errorf("text: no font found for script {}", script_tag(script));
+    }
+    return impl_->faces.emplace(key, std::move(faces)).first->second;
+}
+
+TTF_Font* FontLibrary::open(const FontFace& face, int pixel_size) {
+    const auto key = std::make_pair(face.file + "#" + std::to_string(face.index), pixel_size);
+    if (auto it = impl_->open.find(key); it != impl_->open.end()) return it->second;
+    TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), pixel_size, face.index);
+    if (!font) {
+        if (impl_->failed.insert(key.first).second && impl_->log) {
+            impl_->log->errorf("text: cannot open font {}: {}", face.file, TTF_GetError());
+        }
+    } else {
+        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    }
+    impl_->open.emplace(key, font);
+    return font;
+}
+
+FontFace FontLibrary::face_covering(std::u32string_view text, Script script, bool bold, int pixel_size) {
+    std::vector<FontFace> candidates = faces_for(script, bold);
+    for (Script other : {Script::latin, Script::arabic, Script::japanese, Script::hebrew}) {
+        for (const FontFace& f : faces_for(other, bold)) {
+            if (std::find(candidates.begin(), candidates.end(), f) == candidates.end()) candidates.push_back(f);
+        }
+    }
+    FontFace best;
+    std::size_t best_missing = SIZE_MAX;
+    for (const FontFace& face : candidates) {
+        TTF_Font* font = open(face, pixel_size);
+        if (!font) continue;
+        std::size_t missing = 0;
+        for (char32_t c : text) {
+            if (c <= U' ' || c == 0x00A0 || c == 0x200C || c == 0x200D) continue;
+            if (!TTF_GlyphIsProvided32(font, static_cast<Uint32>(c))) ++missing;
+        }
+        if (missing < best_missing) {
+            best = face;
+            best_missing = missing;
+            if (missing == 0) break;
+        }
+    }
+    return best;
+}
+
+// ---- rasteriser -------------------------------------------------------------------------
+
+TextRasteriser::TextRasteriser(Log* log) : log_(log) {
+    if (TTF_Init() != 0) {
+        if (log_) log_->errorf("text: SDL_ttf failed to start: {}", TTF_GetError());
+    } else {
+        ttf_ready_ = true;
+    }
+    fonts_ = std::make_unique<FontLibrary>(log);
+    if (!ttf_ready_) return;
+    // SDL_ttf built without HarfBuzz refuses script and direction settings.
+    const auto& latin = fonts_->faces_for(Script::latin, false);
+    TTF_Font* probe = latin.empty() ? nullptr : fonts_->open(latin.front(), 16);
+    has_shaping_ = probe && TTF_SetFontScriptName(probe, "Latn") == 0;
+    if (probe && !has_shaping_ && log_) {
+        log_->error("text: SDL_ttf has no HarfBuzz shaping; Arabic will not join");
+    }
+}
+
+TextRasteriser::~TextRasteriser() {
+    fonts_.reset();  // closes fonts before SDL_ttf shuts down
+    if (ttf_ready_) TTF_Quit();
+}
+
+namespace {
+
+// One shaped run: its coverage, width and where its baseline sits.
+struct RunImage {
+    int width = 0;
+    int height = 0;
+    int ascent = 0;  // pixels from the image top to the baseline
+    int line_skip = 0;
+    std::vector<std::uint8_t> coverage;
+};
+
+RunImage shape_run(TTF_Font* font, const TextRun& run) {
+    RunImage image;
+    image.ascent = TTF_FontAscent(font);
+    image.line_skip = TTF_FontLineSkip(font);
+    image.height = TTF_FontHeight(font);
+    // Shaping state lives in the font, which other runs share: set it every time. Without
+    // HarfBuzz both calls fail and the run is drawn unshaped (has_shaping() tells).
+    TTF_SetFontScriptName(font, script_tag(run.script));
+    TTF_SetFontDirection(font, run.right_to_left ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+    const std::string utf8 = encode_utf8(run.text);
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!rendered) {
+        // Only spaces, or nothing drawable: keep the advance so layout stays right.
+        int w = 0;
+        int h = 0;
+        if (TTF_SizeUTF8(font, utf8.c_str(), &w, &h) == 0) image.width = w;
+        image.coverage.assign(static_cast<std::size_t>(image.width) * image.height, 0);
+        return image;
+    }
+    SDL_Surface* surface = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(rendered);
+    if (!surface) return image;
+    // Glyphs taller than the font's ascent grow the surface at its top.
+    image.ascent += std::max(0, surface->h - image.height);
+    image.width = surface->w;
+    image.height = surface->h;
+    image.coverage.resize(static_cast<std::size_t>(image.width) * image.height);
+    SDL_LockSurface(surface);
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                           static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            image.coverage[static_cast<std::size_t>(y) * image.width + x] = static_cast<std::uint8_t>(row[x] >> 24);
+        }
+    }
+    SDL_UnlockSurface(surface);
+    SDL_FreeSurface(surface);
+    return image;
+}
+
+}  // namespace
+
+TextBitmap TextRasteriser::render(std::string_view text, int pixel_size, TextDirection direction, bool bold,
+                                  HorizontalAlign align) {
+    ++render_count_;
+    TextBitmap out;
+    if (!ttf_ready_ || pixel_size <= 0) return out;
+    pixel_size = std::min(pixel_size, 1000);
+    const std::u32string all = decode_utf8(text);
+    const bool rtl = force_rtl_ || is_right_to_left(all, direction);
+
+    struct Line {
+        std::vector<RunImage> runs;
+        int width = 0;
+        int ascent = 0;
+        int descent = 0;
+        int line_skip = 0;
+    };
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    while (start <= all.size()) {
+        std::size_t end = all.find(U'\n', start);
+        if (end == std::u32string::npos) end = all.size();
+        const std::u32string_view line_text(all.data() + start, end - start);
+        Line line;
+        for (const TextRun& run : visual_runs(line_text, rtl)) {
+            const FontFace face = fonts_->face_covering(run.text, run.script, bold, pixel_size);
+            TTF_Font* font = face.file.empty() ? nullptr : fonts_->open(face, pixel_size);
+            if (!font) continue;
+            RunImage image = shape_run(font, run);
+            line.width += image.width;
+            line.ascent = std::max(line.ascent, image.ascent);
+            line.descent = std::max(line.descent, image.height - image.ascent);
+            line.line_skip = std::max(line.line_skip, image.line_skip);
+            line.runs.push_back(std::move(image));
+        }
+        if (line.runs.empty()) {
+            // Empty line: take the height of the Latin font so blank lines keep their space.
+            const auto& latin = fonts_->faces_for(Script::latin, bold);
+            TTF_Font* font = latin.empty() ? nullptr : fonts_->open(latin.front(), pixel_size);
+            line.ascent = font ? TTF_FontAscent(font) : pixel_size;
+            line.descent = font ? -TTF_FontDescent(font) : pixel_size / 4;
+            line.line_skip = font ? TTF_FontLineSkip(font) : pixel_size;
+        }
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+
+    int height = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        height += (i + 1 < lines.size()) ? std::max(line.line_skip, line.ascent + line.descent)
+                                         : line.ascent + line.descent;
+        out.width = std::max(out.width, line.width);
+    }
+    out.height = height;
+    if (out.width <= 0 || out.height <= 0) {
+        out.width = 0;
+        return out;
+    }
+    out.coverage.assign(static_cast<std::size_t>(out.width) * out.height, 0);
+    int top = 0;
+    for (const Line& line : lines) {
+        int x = 0;
+        if (align == HorizontalAlign::center) x = (out.width - line.width) / 2;
+        if (align == HorizontalAlign::right) x = out.width - line.width;
+        for (const RunImage& run : line.runs) {
+            const int y0 = top + line.ascent - run.ascent;
+            for (int y = 0; y < run.height; ++y) {
+                const int ty = y0 + y;
+                if (ty < 0 || ty >= out.height) continue;
+                for (int rx = 0; rx < run.width; ++rx) {
+                    const int tx = x + rx;
+                    if (tx < 0 || tx >= out.width) continue;
+                    std::uint8_t& dst = out.coverage[static_cast<std::size_t>(ty) * out.width + tx];
+                    dst = std::max(dst, run.coverage[static_cast<std::size_t>(y) * run.width + rx]);
+                }
+            }
+            x += run.width;
+        }
+        top += std::max(line.line_skip, line.ascent + line.descent);
+    }
+    return out;
+}
+
+// ---- key hash ---------------------------------------------------------------------------
+
+std::size_t TextKeyHash::operator()(const TextKey& key) const {
+    std::size_t h = std::hash<std::string>{}(key.text);
+    const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    mix(static_cast<std::size_t>(key.pixel_size));
+    mix(static_cast<std::size_t>(key.right_to_left) | (static_cast<std::size_t>(key.bold) << 1) |
+        (static_cast<std::size_t>(key.align) << 2));
+    return h;
+}
+
+}  // namespace mr::desktop

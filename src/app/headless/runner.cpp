@@ -1,0 +1,378 @@
+#include "app/headless/runner.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/app_services.h"
+#include "platform/game.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+namespace mr::headless {
+
+std::filesystem::path default_data_dir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "morning-route";
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return std::filesystem::path(h) / ".local" / "share" / "morning-route";
+    return std::filesystem::temp_directory_path() / "morning-route";
+}
+
+namespace {
+std::string json_value(const StoreValue& v) {
+    if (const auto* i = std::get_if<std::int32_t>(&v)) return std::to_string(*i);
+    return nlohmann::json(std::get<std::string>(v)).dump();
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// set-up and trace
+// ---------------------------------------------------------------------------
+
+Runner::Runner(RunOptions options, const std::function<void(Game&)>& setup) : options_(std::move(options)) {
+    if (options_.data_dir.empty()) options_.data_dir = default_data_dir();
+    std::error_code ec;
+    std::filesystem::create_directories(options_.data_dir, ec);
+    GameConfig config;
+    config.data_dir = options_.data_dir;
+    config.seed = options_.seed;
+    config.echo_log = options_.echo_log;
+    auto app = std::make_unique<LocalAppServices>(options_.data_dir);
+    app_ = app.get();
+    config.app = std::move(app);
+    game_ = std::make_unique<Game>(std::move(config));
+    if (setup) setup(*game_);
+    open_trace();
+    install_builtin_commands();
+}
+
+Runner::~Runner() = default;
+
+void Runner::open_trace() {
+    if (options_.trace.empty()) return;
+    trace_.open(options_.trace, std::ios::trunc);
+    if (!trace_) {
+        game_->log().errorf("Trace file {} could not be written", options_.trace.string());
+        return;
+    }
+    game_->log().set_listener([this](const LogLine& l) {
+        trace("log", [&](std::string& s) {
+            s += ",\"level\":\"";
+            s += l.level == LogLevel::info ? "info" : "error";
+            s += "\",\"text\":" + nlohmann::json(l.text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        });
+    });
+    game_->prefs().set_listener([this](const StoreChange& c) {
+        trace("pref", [&](std::string& s) {
+            s += ",\"key\":" + nlohmann::json(c.key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            if (c.value) s += ",\"value\":" + json_value(*c.value);
+            else s += ",\"deleted\":true";
+        });
+    });
+    app_->set_url_listener([this](const std::string& address) {
+        trace("url", [&](std::string& s) {
+            s += ",\"address\":" + nlohmann::json(address).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        });
+    });
+    game_->scenes().on_scene_loaded([this](const std::string& name) {
+        trace("scene", [&](std::string& s) { s += ",\"name\":" + nlohmann::json(name).dump(); });
+    });
+}
+
+void Runner::trace(const std::string& kind, const std::function<void(std::string&)>& fields) {
+    if (!trace_.is_open()) return;
+    std::ostringstream t;
+    t.precision(6);
+    t << std::fixed << game_->time().unscaled_time();
+    std::string line = "{\"t\":" + t.str() + ",\"frame\":" + std::to_string(game_->time().frame_count()) +
+                       ",\"kind\":\"" + kind + "\"";
+    fields(line);
+    line += "}\n";
+    trace_ << line;
+    trace_.flush();
+}
+
+// ---------------------------------------------------------------------------
+// running
+// ---------------------------------------------------------------------------
+
+bool Runner::quit() const { return game_->quit_requested(); }
+
+bool Runner::step() {
+    if (quit()) return false;
+    game_->frame(kFrameTime);
+    if (quit() && !quit_traced_) {
+        quit_traced_ = true;
+        game_->notify_quit();
+        trace("quit", [](std::string&) {});
+    }
+    return !quit();
+}
+
+void Runner::frames(int n) {
+    for (int i = 0; i < n && step(); ++i) {
+    }
+}
+
+void Runner::add_command(std::string name, CommandShape shape, CommandHandler handler) {
+    commands_[std::move(name)] = {std::move(shape), std::move(handler)};
+}
+
+int Runner::run(std::ostream& out, std::ostream& err) {
+    if (options_.script.empty()) {
+        return run_script("wait " + std::to_string(options_.seconds) + "\n", out, err);
+    }
+    std::ifstream in(options_.script);
+    if (!in) {
+        err << "morning-route: cannot read script " << options_.script.string() << "\n";
+        return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return run_script(text.str(), out, err);
+}
+
+int Runner::run_script(std::string_view source, std::ostream& out, std::ostream& err) {
+    CommandShapes shapes;
+    for (const auto& [name, entry] : commands_) shapes[name] = entry.first;
+    auto parsed = parse_script(source, shapes);
+    if (auto* e = std::get_if<ParseError>(&parsed)) {
+        err << "script line " << e->line << ": " << e->reason << "\n";
+        return 2;
+    }
+    const auto& commands = std::get<std::vector<Command>>(parsed);
+
+    if (!booted_) {
+        booted_ = true;
+        if (!game_->boot(options_.scene)) {
+            err << "morning-route: no scene \"" << options_.scene << "\" to start in\n";
+            return 2;
+        }
+    }
+    for (const Command& c : commands) {
+        if (quit()) {
+            out << "line " << c.line << ": the game has quit; the rest of the script is not run\n";
+            break;
+        }
+        Outcome o = commands_.at(c.name).second(*this, c);
+        if (o.kind == Outcome::Kind::failed) {
+            err << "line " << c.line << ": " << c.text << "\n  " << o.message << "\n";
+            return 1;
+        }
+        if (o.kind == Outcome::Kind::unavailable) {
+            err << "line " << c.line << ": " << c.text << "\n  " << o.message << "\n";
+            return 2;
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// built-in commands
+// ---------------------------------------------------------------------------
+
+namespace {
+double num(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
+
+CommandShape S(int min, int max, std::vector<int> numeric = {}, bool rest_is_text = false) {
+    return CommandShape{min, max, std::move(numeric), rest_is_text};
+}
+
+int frames_for(double seconds) {
+    return static_cast<int>(std::ceil(seconds / Runner::kFrameTime - 1e-6));
+}
+
+std::string found_text(const std::optional<StoreValue>& v) {
+    if (!v) return "missing";
+    if (const auto* i = std::get_if<std::int32_t>(&*v)) return "int " + std::to_string(*i);
+    return "text \"" + std::get<std::string>(*v) + "\"";
+}
+
+std::optional<StoreValue> stored(KeyValueStore& prefs, const std::string& key) {
+    if (!prefs.has_key(key)) return std::nullopt;
+    // A key holds one kind: the text default tells which.
+    const std::string marker = "\x01missing";
+    const std::string text = prefs.get_string(key, marker);
+    if (text != marker) return StoreValue(text);
+    return StoreValue(prefs.get_int(key));
+}
+
+Outcome press_at(Runner& r, Vec2 p) {
+    r.game().input().feed_pointer_down(p);
+    r.step();
+    r.game().input().feed_pointer_up();
+    r.step();
+    return Outcome::ok();
+}
+}  // namespace
+
+void Runner::install_builtin_commands() {
+    // --- time ---------------------------------------------------------------
+    add_command("frames", S(1, 1, {0}), [](Runner& r, const Command& c) {
+        r.frames(static_cast<int>(num(c.args[0])));
+        return Outcome::ok();
+    });
+    add_command("wait", S(1, 1, {0}), [](Runner& r, const Command& c) {
+        r.frames(frames_for(num(c.args[0])));
+        return Outcome::ok();
+    });
+    add_command("until-scene", S(1, 2, {1}), [](Runner& r, const Command& c) {
+        const double timeout = c.args.size() > 1 ? num(c.args[1]) : 60.0;
+        const double end = r.game().time().unscaled_time() + timeout;
+        while (!iequals(r.game().scenes().active_scene_name(), c.args[0])) {
+            if (r.game().time().unscaled_time() >= end - 1e-9)
+                return Outcome::fail("scene \"" + c.args[0] + "\" not reached within " + c.args.back() +
+                                     " s; the scene is \"" + r.game().scenes().active_scene_name() + "\"");
+            if (!r.step()) return Outcome::fail("the game quit before scene \"" + c.args[0] + "\"");
+        }
+        return Outcome::ok();
+    });
+    // --- pointer and keys -------------------------------------------------------
+    add_command("press", S(1, 1), [](Runner& r, const Command& c) {
+        auto target = r.game().ui().find_pressable(c.args[0]);
+        if (!target) return Outcome::fail("no active button, screen texture or clickable object \"" + c.args[0] + "\"");
+        return press_at(r, target->rect.center());
+    });
+    add_command("tap", S(2, 2, {0, 1}), [](Runner& r, const Command& c) {
+        return press_at(r, {num(c.args[0]), num(c.args[1])});
+    });
+    add_command("pointer-down", S(2, 2, {0, 1}), [](Runner& r, const Command& c) {
+        r.game().input().feed_pointer_down({num(c.args[0]), num(c.args[1])});
+        r.step();
+        return Outcome::ok();
+    });
+    add_command("pointer-move", S(2, 2, {0, 1}), [](Runner& r, const Command& c) {
+        r.game().input().feed_pointer_move({num(c.args[0]), num(c.args[1])});
+        r.step();
+        return Outcome::ok();
+    });
+    add_command("pointer-up", S(0, 0), [](Runner& r, const Command&) {
+        r.game().input().feed_pointer_up();
+        r.step();
+        return Outcome::ok();
+    });
+    add_command("key", S(1, 1), [](Runner& r, const Command& c) {
+        r.game().input().feed_key_down(c.args[0]);
+        r.step();
+        r.game().input().feed_key_up(c.args[0]);
+        r.step();
+        return Outcome::ok();
+    });
+    add_command("hold", S(1, 1), [](Runner& r, const Command& c) {
+        r.game().input().feed_key_down(c.args[0]);
+        r.step();
+        return Outcome::ok();
+    });
+    add_command("release", S(1, 1), [](Runner& r, const Command& c) {
+        r.game().input().feed_key_up(c.args[0]);
+        r.step();
+        return Outcome::ok();
+    });
+    // --- store ------------------------------------------------------------------
+    add_command("set", S(2, 2, {1}), [](Runner& r, const Command& c) {
+        r.game().prefs().set_int(c.args[0], static_cast<std::int32_t>(num(c.args[1])));
+        return Outcome::ok();
+    });
+    add_command("set-text", S(2, 2, {}, true), [](Runner& r, const Command& c) {
+        r.game().prefs().set_string(c.args[0], c.args[1]);
+        return Outcome::ok();
+    });
+    add_command("delete", S(1, 1), [](Runner& r, const Command& c) {
+        r.game().prefs().delete_key(c.args[0]);
+        return Outcome::ok();
+    });
+    // --- the game and the application --------------------------------------------
+    add_command("load", S(1, 1), [](Runner& r, const Command& c) {
+        r.game().scenes().load(c.args[0]);
+        r.step();
+        return Outcome::ok();
+    });
+    add_command("online", S(0, 0), [](Runner& r, const Command&) {
+        r.app_services()->set_online(true);
+        return Outcome::ok();
+    });
+    add_command("offline", S(0, 0), [](Runner& r, const Command&) {
+        r.app_services()->set_online(false);
+        return Outcome::ok();
+    });
+    add_command("pause", S(0, 0), [](Runner& r, const Command&) {
+        r.game().set_paused(true);
+        r.step();
+        return Outcome::ok();
+    });
+    add_command("resume", S(0, 0), [](Runner& r, const Command&) {
+        r.game().set_paused(false);
+        r.step();
+        return Outcome::ok();
+    });
+    add_command("quit", S(0, 0), [](Runner& r, const Command&) {
+        r.game().app().quit();
+        r.step();
+        return Outcome::ok();
+    });
+    // --- expectations --------------------------------------------------------------
+    add_command("expect-scene", S(1, 1), [](Runner& r, const Command& c) {
+        const auto& now = r.game().scenes().active_scene_name();
+        if (iequals(now, c.args[0])) return Outcome::ok();
+        return Outcome::fail("the scene is \"" + now + "\"");
+    });
+    add_command("expect-int", S(2, 2, {1}), [](Runner& r, const Command& c) {
+        auto v = stored(r.game().prefs(), c.args[0]);
+        const auto want = static_cast<std::int32_t>(num(c.args[1]));
+        if (v && std::holds_alternative<std::int32_t>(*v) && std::get<std::int32_t>(*v) == want) return Outcome::ok();
+        return Outcome::fail("found " + found_text(v));
+    });
+    add_command("expect-text", S(2, 2, {}, true), [](Runner& r, const Command& c) {
+        auto v = stored(r.game().prefs(), c.args[0]);
+        if (v && std::holds_alternative<std::string>(*v) && std::get<std::string>(*v) == c.args[1]) return Outcome::ok();
+        return Outcome::fail("found " + found_text(v));
+    });
+    add_command("expect-missing", S(1, 1), [](Runner& r, const Command& c) {
+        auto v = stored(r.game().prefs(), c.args[0]);
+        if (!v) return Outcome::ok();
+        return Outcome::fail("found " + found_text(v));
+    });
+    add_command("expect-active", S(1, 1), [](Runner& r, const Command& c) {
+        if (r.game().find(c.args[0])) return Outcome::ok();
+        return Outcome::fail(r.game().find_any(c.args[0]) ? "it exists but is inactive" : "no such object");
+    });
+    add_command("expect-inactive", S(1, 1), [](Runner& r, const Command& c) {
+        if (!r.game().find(c.args[0])) return Outcome::ok();
+        return Outcome::fail("it is active");
+    });
+    add_command("expect-label", S(2, 2, {}, true), [](Runner& r, const Command& c) {
+        GameObject* o = r.game().find(c.args[0]);
+        if (!o) return Outcome::fail("no active object \"" + c.args[0] + "\"");
+        std::string text;
+        if (auto* l = o->get_component<Label>()) text = l->text;
+        else if (auto* t = o->get_component<ScreenText>()) text = t->text;
+        else return Outcome::fail("\"" + c.args[0] + "\" has no label");
+        if (text == c.args[1]) return Outcome::ok();
+        return Outcome::fail("the label reads \"" + text + "\"");
+    });
+    add_command("expect-log", S(1, 1, {}, true), [](Runner& r, const Command& c) {
+        std::size_t at = 0;
+        if (r.game().log().contains_since(r.log_mark_, c.args[0], &at)) {
+            r.log_mark_ = at + 1;
+            return Outcome::ok();
+        }
+        return Outcome::fail("no log line containing \"" + c.args[0] + "\" since the previous expect-log");
+    });
+    add_command("expect-time-scale", S(1, 1, {0}), [](Runner& r, const Command& c) {
+        const double want = num(c.args[0]);
+        const double now = r.game().time().time_scale();
+        if (std::abs(now - want) < 1e-6) return Outcome::ok();
+        return Outcome::fail("the time scale is " + std::to_string(now));
+    });
+    // --- subsystems that later parts of the game provide ---------------------------
+    for (const char* name : {"drive-to", "expect-near"}) {
+        add_command(name, S(1, 2, {1}), [](Runner&, const Command& c) {
+            return Outcome::unavailable("\"" + c.name + "\" needs the driving subsystem, which this build does not have yet");
+        });
+    }
+}
+
+}  // namespace mr::headless

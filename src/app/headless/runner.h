@@ -1,0 +1,93 @@
+#pragma once
+// The headless runner: runs the game without a window on a fixed 1/60 s frame, driven by
+// a script (see README "Headless runner"), and writes an optional JSON-lines trace.
+//
+// Exit codes: 0 every expectation held; 1 an expectation failed (line, expectation and
+// what was found are printed); 2 bad usage or a malformed script.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "app/headless/script.h"
+
+namespace mr {
+class Game;
+class LocalAppServices;
+}  // namespace mr
+
+namespace mr::headless {
+
+/// Options of one headless run.
+struct RunOptions {
+    std::filesystem::path data_dir;  ///< empty: the user's data directory
+    std::string scene;               ///< start scene; empty: build index 0
+    std::filesystem::path script;    ///< empty: run until the game quits or `seconds` pass
+    std::filesystem::path trace;     ///< empty: no trace
+    std::uint64_t seed = 1;
+    double seconds = 30;             ///< run length without a script
+    bool echo_log = true;
+};
+
+/// What a command did.
+struct Outcome {
+    enum class Kind { ok, failed, unavailable } kind = Kind::ok;
+    std::string message;
+    static Outcome ok() { return {}; }
+    static Outcome fail(std::string m) { return {Kind::failed, std::move(m)}; }
+    static Outcome unavailable(std::string m) { return {Kind::unavailable, std::move(m)}; }
+};
+
+class Runner;
+/// A command handler: runs frames on the runner's game as needed.
+using CommandHandler = std::function<Outcome(Runner&, const Command&)>;
+
+class Runner {
+public:
+    static constexpr double kFrameTime = 1.0 / 60.0;
+
+    /// Sets up a game for `options` (its data directory, seed, trace). The game's
+    /// scenes and components are registered by `setup`.
+    Runner(RunOptions options, const std::function<void(Game&)>& setup);
+    ~Runner();
+
+    /// Adds or replaces a command (later subsystems add theirs, e.g. driving).
+    void add_command(std::string name, CommandShape shape, CommandHandler handler);
+    /// Runs a script text; returns the exit code. Messages go to `out`/`err`.
+    int run_script(std::string_view source, std::ostream& out, std::ostream& err);
+    /// Runs `options.script`, or the game on its own when there is none.
+    int run(std::ostream& out, std::ostream& err);
+
+    Game& game() { return *game_; }
+    LocalAppServices* app_services() { return app_; }
+    /// Runs one frame; false once the game has quit.
+    bool step();
+    /// Runs `n` frames (stops early when the game quits).
+    void frames(int n);
+    /// True once the game asked to quit.
+    bool quit() const;
+
+private:
+    void install_builtin_commands();
+    void open_trace();
+    void trace(const std::string& kind, const std::function<void(std::string&)>& fields);
+    bool booted_ = false;
+
+    RunOptions options_;
+    std::unique_ptr<Game> game_;
+    LocalAppServices* app_ = nullptr;
+    std::unordered_map<std::string, std::pair<CommandShape, CommandHandler>> commands_;
+    std::ofstream trace_;
+    std::size_t log_mark_ = 0;  // log lines before this were matched by expect-log
+    bool quit_traced_ = false;
+};
+
+/// The default data directory: $XDG_DATA_HOME/morning-route or ~/.local/share/morning-route.
+std::filesystem::path default_data_dir();
+
+}  // namespace mr::headless

@@ -1,0 +1,117 @@
+#include "app/headless/script.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+
+namespace mr::headless {
+
+bool is_number(std::string_view s) {
+    if (s.empty()) return false;
+    std::string copy(s);
+    char* end = nullptr;
+    std::strtod(copy.c_str(), &end);
+    return end && *end == '\0';
+}
+
+std::optional<std::vector<std::string>> split_words(std::string_view line) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i >= line.size()) break;
+        std::string word;
+        if (line[i] == '"') {
+            ++i;
+            while (i < line.size() && line[i] != '"') word += line[i++];
+            if (i >= line.size()) return std::nullopt;
+            ++i;
+        } else {
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) word += line[i++];
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+namespace {
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+// The text after the first `n` words of `line`, as written (quotes removed when the
+// remaining text is one quoted word).
+std::string text_after_words(std::string_view line, int n) {
+    std::size_t i = 0;
+    for (int w = 0; w < n; ++w) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i < line.size() && line[i] == '"') {
+            ++i;
+            while (i < line.size() && line[i] != '"') ++i;
+            ++i;
+        } else {
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        }
+    }
+    std::string_view rest = trim(line.substr(std::min(i, line.size())));
+    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"' &&
+        rest.find('"', 1) == rest.size() - 1) {
+        rest = rest.substr(1, rest.size() - 2);
+    }
+    return std::string(rest);
+}
+}  // namespace
+
+std::variant<std::vector<Command>, ParseError> parse_script(std::string_view source,
+                                                           const CommandShapes& shapes) {
+    std::vector<Command> out;
+    int number = 0;
+    std::size_t pos = 0;
+    while (pos <= source.size()) {
+        std::size_t nl = source.find('\n', pos);
+        if (nl == std::string_view::npos) nl = source.size();
+        std::string_view raw = source.substr(pos, nl - pos);
+        pos = nl + 1;
+        ++number;
+        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        std::string_view line = trim(raw);
+        if (line.empty() || line.front() == '#') {
+            if (nl == source.size()) break;
+            continue;
+        }
+        auto words = split_words(line);
+        if (!words) return ParseError{number, "unclosed quote"};
+        Command c;
+        c.line = number;
+        c.text = std::string(line);
+        c.name = (*words)[0];
+        auto shape_it = shapes.find(c.name);
+        if (shape_it == shapes.end()) return ParseError{number, "unknown command \"" + c.name + "\""};
+        const CommandShape& shape = shape_it->second;
+        std::vector<std::string> args(words->begin() + 1, words->end());
+        if (shape.rest_is_text && static_cast<int>(args.size()) >= shape.max && shape.max > 0) {
+            // The last argument is free text: take it as written, spaces and all.
+            args.resize(static_cast<std::size_t>(shape.max - 1));
+            args.push_back(text_after_words(line, shape.max));
+        }
+        const int n = static_cast<int>(args.size());
+        if (n < shape.min || (shape.max >= 0 && n > shape.max)) {
+            std::string expected = shape.min == shape.max ? std::to_string(shape.min)
+                                                          : std::to_string(shape.min) + " to " + std::to_string(shape.max);
+            return ParseError{number, "\"" + c.name + "\" takes " + expected + " argument(s), got " + std::to_string(n)};
+        }
+        for (int idx : shape.numeric) {
+            if (idx < n && !is_number(args[static_cast<std::size_t>(idx)])) {
+                return ParseError{number, "\"" + c.name + "\" needs a number, got \"" + args[static_cast<std::size_t>(idx)] + "\""};
+            }
+        }
+        c.args = std::move(args);
+        out.push_back(std::move(c));
+        if (nl == source.size()) break;
+    }
+    return out;
+}
+
+}  // namespace mr::headless
