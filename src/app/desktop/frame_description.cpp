@@ -47,7 +47,8 @@ glm::vec3 project_to_window(const Camera& camera, glm::vec3 world, glm::ivec2 wi
     const float w = std::abs(clip.w) < 1e-9f ? 1e-9f : clip.w;
     const glm::vec2 ndc = glm::vec2(clip) / w;
     return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(window_size.x),
-            (0.5f - ndc.y * 0.5f) * static_cast<float>(window_size.y), clip.w < 0.0f ? -1.0f : 1.0f};
+            (0.5f - ndc.y * 0.5f) * static_cast<float>(window_size.y),
+            clip.w < 0.0f ? -1.0f : 1.0f};
 }
 
 ReferenceRect reference_to_window(const ReferenceRect& rect, glm::ivec2 window_size) {

@@ -35,7 +35,7 @@ inline constexpr float kReferenceHeight = 800.0f;
 
 /// The viewer: world pose and lens. The aspect ratio comes from the window.
 struct Camera {
-    glm::vec3 position{0.0f, 2.0f, 10.0f};        ///< world position, metres
+    glm::vec3 position{0.0f, 2.0f, 10.0f};       ///< world position, metres
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  ///< world rotation; looks along local -Z
     float vertical_fov_degrees = 60.0f;          ///< vertical field of view, degrees
     float near_plane = 0.3f;                     ///< near clip distance, metres
@@ -51,8 +51,8 @@ struct DirectionalLight {
 
 /// Lighting of the 3D view.
 struct Lighting {
-    DirectionalLight sun;                          ///< the one directional light
-    glm::vec3 ambient{0.5f, 0.52f, 0.58f};        ///< ambient RGB added to every lit surface
+    DirectionalLight sun;                   ///< the one directional light
+    glm::vec3 ambient{0.5f, 0.52f, 0.58f};  ///< ambient RGB added to every lit surface
     bool shadows = true;  ///< sun casts shadows (when the renderer has shadows enabled)
 };
 
@@ -84,7 +84,7 @@ struct Material {
 /// One thing to draw in the 3D view.
 struct MeshInstance {
     Primitive primitive = Primitive::box;  ///< mesh kind
-    std::string model;  ///< composite model name, used when primitive is Primitive::model
+    std::string model;      ///< composite model name, used when primitive is Primitive::model
     glm::mat4 world{1.0f};  ///< local-to-world matrix (scale it to size the unit mesh)
     Material material;      ///< surface
 };
@@ -102,22 +102,22 @@ struct ReferenceRect {
 
 /// An image or a plain coloured rectangle of the interface.
 struct UiQuad {
-    ReferenceRect rect;       ///< where, in reference pixels
-    glm::vec4 colour{1.0f};   ///< RGBA tint (times the texture)
-    std::string texture;      ///< empty: plain colour; otherwise as Material::texture
-    float fill = 1.0f;        ///< horizontal image fill from the left, 0..1
-    float alpha = 1.0f;       ///< extra opacity multiplier (group fades), 0..1
-    float rotation_degrees = 0.0f;  ///< clockwise on screen about the rect centre
+    ReferenceRect rect;                    ///< where, in reference pixels
+    glm::vec4 colour{1.0f};                ///< RGBA tint (times the texture)
+    std::string texture;                   ///< empty: plain colour; otherwise as Material::texture
+    float fill = 1.0f;                     ///< horizontal image fill from the left, 0..1
+    float alpha = 1.0f;                    ///< extra opacity multiplier (group fades), 0..1
+    float rotation_degrees = 0.0f;         ///< clockwise on screen about the rect centre
     glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};  ///< texture sub-rectangle u0, v0 (top), u1, v1
 };
 
 /// A legacy screen-space texture: placed by a pixel inset in window pixels.
 struct ScreenTexture {
-    float x = 0.0f;       ///< left edge, window pixels from the left
-    float y = 0.0f;       ///< bottom edge, window pixels from the bottom
-    float width = 0.0f;   ///< width, window pixels
-    float height = 0.0f;  ///< height, window pixels
-    std::string texture;  ///< as Material::texture; empty draws the colour alone
+    float x = 0.0f;          ///< left edge, window pixels from the left
+    float y = 0.0f;          ///< bottom edge, window pixels from the bottom
+    float width = 0.0f;      ///< width, window pixels
+    float height = 0.0f;     ///< height, window pixels
+    std::string texture;     ///< as Material::texture; empty draws the colour alone
     glm::vec4 colour{1.0f};  ///< RGBA tint (times the texture)
 };
 
@@ -130,15 +130,15 @@ enum class TextDirection { automatic, left_to_right, right_to_left };
 
 /// A text label of the interface.
 struct TextItem {
-    std::string text;          ///< UTF-8; '\n' breaks lines
-    float font_size = 32.0f;   ///< reference pixels (scaled by window height / 800)
-    ReferenceRect rect;        ///< box the text is aligned in (text may overflow it)
+    std::string text;         ///< UTF-8; '\n' breaks lines
+    float font_size = 32.0f;  ///< reference pixels (scaled by window height / 800)
+    ReferenceRect rect;       ///< box the text is aligned in (text may overflow it)
     HorizontalAlign align = HorizontalAlign::center;  ///< horizontal placement
     VerticalAlign valign = VerticalAlign::middle;     ///< vertical placement
-    glm::vec4 colour{1.0f};    ///< RGBA
+    glm::vec4 colour{1.0f};                           ///< RGBA
     /// automatic: right-to-left when the first strong letter is Arabic or Hebrew.
     TextDirection direction = TextDirection::automatic;
-    bool bold = false;         ///< bold face where the font family has one
+    bool bold = false;  ///< bold face where the font family has one
 };
 
 /// One interface element; the list is drawn in order, later items on top.
@@ -166,9 +166,9 @@ struct OneShot {
 
 /// What the mixer should be playing this frame.
 struct SoundFrame {
-    std::vector<SoundVoice> voices;   ///< every continuing voice, by stable id
-    std::vector<OneShot> one_shots;   ///< sounds to start now, each once
-    float master_volume = 1.0f;       ///< gain on everything, 0..1
+    std::vector<SoundVoice> voices;  ///< every continuing voice, by stable id
+    std::vector<OneShot> one_shots;  ///< sounds to start now, each once
+    float master_volume = 1.0f;      ///< gain on everything, 0..1
 };
 
 // ---- 5. The frame ----------------------------------------------------------------------
@@ -176,11 +176,11 @@ struct SoundFrame {
 /// One frame to draw and play.
 struct FrameDescription {
     glm::vec4 clear_colour{0.55f, 0.75f, 0.95f, 1.0f};  ///< background (sky), RGBA
-    Camera camera;                        ///< 3D viewer
-    Lighting lighting;                    ///< sun and ambient
-    std::vector<MeshInstance> meshes;     ///< 3D view; empty draws no world
-    std::vector<UiItem> ui;               ///< interface, drawn over the 3D view in order
-    SoundFrame sound;                     ///< for the mixer
+    Camera camera;                                      ///< 3D viewer
+    Lighting lighting;                                  ///< sun and ambient
+    std::vector<MeshInstance> meshes;                   ///< 3D view; empty draws no world
+    std::vector<UiItem> ui;  ///< interface, drawn over the 3D view in order
+    SoundFrame sound;        ///< for the mixer
 };
 
 /// Rotation that points a camera's -Z along `forward`, keeping `up` upwards.

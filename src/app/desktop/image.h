@@ -11,12 +11,14 @@ namespace mr::desktop {
 
 /// An RGBA image, 8 bits per channel, rows top to bottom.
 struct Image {
-    int width = 0;                      ///< pixels
-    int height = 0;                     ///< pixels
-    std::vector<std::uint8_t> pixels;   ///< width * height * 4 bytes, RGBA, top row first
+    int width = 0;                     ///< pixels
+    int height = 0;                    ///< pixels
+    std::vector<std::uint8_t> pixels;  ///< width * height * 4 bytes, RGBA, top row first
 
     /// RGBA of pixel (x, y), y from the top; not bounds-checked.
-    const std::uint8_t* at(int x, int y) const { return &pixels[(static_cast<std::size_t>(y) * width + x) * 4]; }
+    const std::uint8_t* at(int x, int y) const {
+        return &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+    }
 };
 
 /// Decodes an image file to RGBA; nullopt if it is missing or not a readable image.

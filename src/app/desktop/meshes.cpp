@@ -22,12 +22,12 @@ void add_quad(MeshData& mesh, glm::vec3 origin, glm::vec3 u_axis, glm::vec3 v_ax
 MeshData make_box() {
     MeshData mesh;
     const float h = 0.5f;
-    add_quad(mesh, {-h, -h, h}, {1, 0, 0}, {0, 1, 0});    // +Z
-    add_quad(mesh, {h, -h, -h}, {-1, 0, 0}, {0, 1, 0});   // -Z
-    add_quad(mesh, {h, -h, h}, {0, 0, -1}, {0, 1, 0});    // +X
-    add_quad(mesh, {-h, -h, -h}, {0, 0, 1}, {0, 1, 0});   // -X
-    add_quad(mesh, {-h, h, h}, {1, 0, 0}, {0, 0, -1});    // +Y
-    add_quad(mesh, {-h, -h, -h}, {1, 0, 0}, {0, 0, 1});   // -Y
+    add_quad(mesh, {-h, -h, h}, {1, 0, 0}, {0, 1, 0});   // +Z
+    add_quad(mesh, {h, -h, -h}, {-1, 0, 0}, {0, 1, 0});  // -Z
+    add_quad(mesh, {h, -h, h}, {0, 0, -1}, {0, 1, 0});   // +X
+    add_quad(mesh, {-h, -h, -h}, {0, 0, 1}, {0, 1, 0});  // -X
+    add_quad(mesh, {-h, h, h}, {1, 0, 0}, {0, 0, -1});   // +Y
+    add_quad(mesh, {-h, -h, -h}, {1, 0, 0}, {0, 0, 1});  // -Y
     return mesh;
 }
 
@@ -51,13 +51,14 @@ void add_revolution(MeshData& mesh, const std::vector<Ring>& rings, int segments
     const auto columns = static_cast<std::uint32_t>(segments + 1);
     for (const Ring& ring : rings) {
         for (int s = 0; s <= segments; ++s) {
-            const float a = glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(segments);
+            const float a =
+                glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(segments);
             const float c = std::cos(a);
             const float sn = std::sin(a);
-            mesh.vertices.push_back({{ring.radius * c, ring.y, -ring.radius * sn},
-                                     glm::normalize(glm::vec3(ring.normal.x * c, ring.normal.y,
-                                                              -ring.normal.x * sn)),
-                                     {static_cast<float>(s) / static_cast<float>(segments), ring.v}});
+            mesh.vertices.push_back(
+                {{ring.radius * c, ring.y, -ring.radius * sn},
+                 glm::normalize(glm::vec3(ring.normal.x * c, ring.normal.y, -ring.normal.x * sn)),
+                 {static_cast<float>(s) / static_cast<float>(segments), ring.v}});
         }
     }
     for (std::uint32_t r = 0; r + 1 < rings.size(); ++r) {
@@ -141,12 +142,18 @@ MeshData make_capsule(int segments) {
 MeshData make_primitive_mesh(Primitive primitive, int segments) {
     segments = std::max(segments, 3);
     switch (primitive) {
-        case Primitive::box: return make_box();
-        case Primitive::cylinder: return make_cylinder(segments);
-        case Primitive::sphere: return make_sphere(segments);
-        case Primitive::capsule: return make_capsule(segments);
-        case Primitive::plane: return make_plane();
-        case Primitive::model: break;
+        case Primitive::box:
+            return make_box();
+        case Primitive::cylinder:
+            return make_cylinder(segments);
+        case Primitive::sphere:
+            return make_sphere(segments);
+        case Primitive::capsule:
+            return make_capsule(segments);
+        case Primitive::plane:
+            return make_plane();
+        case Primitive::model:
+            break;
     }
     return {};
 }

@@ -21,8 +21,8 @@ struct MeshVertex {
 
 /// An indexed triangle list.
 struct MeshData {
-    std::vector<MeshVertex> vertices;     ///< vertex pool
-    std::vector<std::uint32_t> indices;   ///< three per triangle, counter-clockwise outside
+    std::vector<MeshVertex> vertices;    ///< vertex pool
+    std::vector<std::uint32_t> indices;  ///< three per triangle, counter-clockwise outside
 };
 
 /// Geometry of a built-in primitive; `segments` sets the roundness of curved ones (>= 3).

@@ -30,7 +30,8 @@ ModelPart part(Primitive primitive, vec3 centre, vec3 size, vec4 colour,
                const glm::mat4& rotation = glm::mat4(1.0f)) {
     ModelPart p;
     p.primitive = primitive;
-    p.local = glm::translate(glm::mat4(1.0f), centre) * rotation * glm::scale(glm::mat4(1.0f), size);
+    p.local =
+        glm::translate(glm::mat4(1.0f), centre) * rotation * glm::scale(glm::mat4(1.0f), size);
     p.colour = colour;
     return p;
 }
@@ -55,9 +56,10 @@ glm::mat4 rotate_x(float degrees) {
 // A wheel of the given radius and tyre width, axle along X, centred at `centre`.
 void add_wheel(std::vector<ModelPart>& parts, vec3 centre, float radius, float width) {
     const glm::mat4 axle_x = rotate_z(90.0f);
-    parts.push_back(part(Primitive::cylinder, centre, {radius * 2, width, radius * 2}, kTyre, axle_x));
     parts.push_back(
-        part(Primitive::cylinder, centre, {radius * 1.1f, width * 1.04f, radius * 1.1f}, kHub, axle_x));
+        part(Primitive::cylinder, centre, {radius * 2, width, radius * 2}, kTyre, axle_x));
+    parts.push_back(part(Primitive::cylinder, centre, {radius * 1.1f, width * 1.04f, radius * 1.1f},
+                         kHub, axle_x));
 }
 
 // ---- bus ------------------------------------------------------------------------------
@@ -76,8 +78,9 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
 
     // Body shell (paint), roof cap and the two black side stripes.
     const float cabin_len = cabin_front - back;
-    parts.push_back(painted(part(Primitive::box, {0, floor_y + body_h * 0.5f, (cabin_front + back) * 0.5f},
-                                 {W, body_h, cabin_len}, s.body_colour)));
+    parts.push_back(
+        painted(part(Primitive::box, {0, floor_y + body_h * 0.5f, (cabin_front + back) * 0.5f},
+                     {W, body_h, cabin_len}, s.body_colour)));
     parts.push_back(painted(part(Primitive::box, {0, H + 0.04f, (cabin_front + back) * 0.5f},
                                  {W * 0.94f, 0.08f, cabin_len * 0.98f}, s.body_colour)));
     for (float y : {floor_y + body_h * 0.38f, floor_y + body_h * 0.10f}) {
@@ -86,8 +89,9 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
     }
     if (nose > 0.05f) {
         const float hood_h = body_h * 0.42f;
-        parts.push_back(painted(part(Primitive::box, {0, floor_y + hood_h * 0.5f, cabin_front + nose * 0.5f},
-                                     {W * 0.86f, hood_h, nose}, s.body_colour)));
+        parts.push_back(
+            painted(part(Primitive::box, {0, floor_y + hood_h * 0.5f, cabin_front + nose * 0.5f},
+                         {W * 0.86f, hood_h, nose}, s.body_colour)));
         parts.push_back(part(Primitive::box, {0, floor_y + hood_h * 0.45f, front - 0.02f},
                              {W * 0.5f, hood_h * 0.55f, 0.06f}, kBlack));  // grille
     }
@@ -103,30 +107,36 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
     const float pitch = (row_start - row_end) / static_cast<float>(windows);
     for (int i = 0; i < windows; ++i) {
         const float z = row_start - pitch * (static_cast<float>(i) + 0.5f);
-        parts.push_back(part(Primitive::box, {0, win_y, z}, {W + 0.05f, win_h, pitch * 0.8f}, kGlass));
+        parts.push_back(
+            part(Primitive::box, {0, win_y, z}, {W + 0.05f, win_h, pitch * 0.8f}, kGlass));
     }
     parts.push_back(part(Primitive::box, {0, win_y + win_h * 0.05f, cabin_front + 0.01f},
                          {W * 0.88f, win_h * 1.1f, 0.06f}, kGlass));
-    parts.push_back(part(Primitive::box, {0, win_y, back - 0.01f}, {W * 0.7f, win_h * 0.8f, 0.06f}, kGlass));
+    parts.push_back(
+        part(Primitive::box, {0, win_y, back - 0.01f}, {W * 0.7f, win_h * 0.8f, 0.06f}, kGlass));
     // Door on the right (-X) side, just behind the windscreen; driver's window on the left.
-    parts.push_back(part(Primitive::box, {-W * 0.5f - 0.01f, floor_y + body_h * 0.47f, cabin_front - 0.65f},
+    parts.push_back(part(Primitive::box,
+                         {-W * 0.5f - 0.01f, floor_y + body_h * 0.47f, cabin_front - 0.65f},
                          {0.06f, body_h * 0.86f, 0.9f}, kGlass));
     parts.push_back(part(Primitive::box, {W * 0.5f + 0.01f, win_y, cabin_front - 0.6f},
                          {0.06f, win_h, 0.8f}, kGlass));
 
     // Bumpers, lamps, roof warning lights, mirrors.
-    parts.push_back(part(Primitive::box, {0, floor_y + 0.12f, front + 0.06f}, {W * 1.02f, 0.24f, 0.14f}, kBlack));
-    parts.push_back(part(Primitive::box, {0, floor_y + 0.12f, back - 0.06f}, {W * 1.02f, 0.24f, 0.14f}, kBlack));
+    parts.push_back(part(Primitive::box, {0, floor_y + 0.12f, front + 0.06f},
+                         {W * 1.02f, 0.24f, 0.14f}, kBlack));
+    parts.push_back(part(Primitive::box, {0, floor_y + 0.12f, back - 0.06f},
+                         {W * 1.02f, 0.24f, 0.14f}, kBlack));
     const float lamp_front_y = nose > 0.05f ? floor_y + body_h * 0.3f : floor_y + body_h * 0.2f;
     for (float side : {-1.0f, 1.0f}) {
         const float x = side * W * (nose > 0.05f ? 0.34f : 0.38f);
-        parts.push_back(lamp(part(Primitive::cylinder, {x, lamp_front_y, front + 0.01f}, {0.28f, 0.06f, 0.28f},
-                                  kHeadlight, rotate_x(90.0f))));
-        parts.push_back(lamp(part(Primitive::box, {side * W * 0.4f, floor_y + body_h * 0.25f, back - 0.02f},
-                                  {0.22f, 0.32f, 0.05f}, kTaillight)));
+        parts.push_back(lamp(part(Primitive::cylinder, {x, lamp_front_y, front + 0.01f},
+                                  {0.28f, 0.06f, 0.28f}, kHeadlight, rotate_x(90.0f))));
+        parts.push_back(
+            lamp(part(Primitive::box, {side * W * 0.4f, floor_y + body_h * 0.25f, back - 0.02f},
+                      {0.22f, 0.32f, 0.05f}, kTaillight)));
         for (float z : {cabin_front + 0.03f, back - 0.03f}) {
-            parts.push_back(lamp(part(Primitive::box, {side * W * 0.3f, H - 0.12f, z}, {0.22f, 0.16f, 0.06f},
-                                      side < 0 ? kAmber : kTaillight)));
+            parts.push_back(lamp(part(Primitive::box, {side * W * 0.3f, H - 0.12f, z},
+                                      {0.22f, 0.16f, 0.06f}, side < 0 ? kAmber : kTaillight)));
         }
         parts.push_back(part(Primitive::box, {side * (W * 0.5f + 0.2f), win_y, cabin_front + 0.15f},
                              {0.06f, 0.35f, 0.2f}, kBlack));
@@ -134,7 +144,8 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
 
     // Stop-sign arm on the driver's (+X) side, folded against the body.
     const float arm_z = cabin_front - 1.6f;
-    parts.push_back(part(Primitive::box, {W * 0.5f + 0.05f, win_bottom - 0.2f, arm_z}, {0.04f, 0.1f, 0.5f}, kBlack));
+    parts.push_back(part(Primitive::box, {W * 0.5f + 0.05f, win_bottom - 0.2f, arm_z},
+                         {0.04f, 0.1f, 0.5f}, kBlack));
     ModelPart sign = part(Primitive::cylinder, {W * 0.5f + 0.08f, win_bottom - 0.2f, arm_z - 0.1f},
                           {0.5f, 0.03f, 0.5f}, kStopRed, rotate_z(90.0f));
     parts.push_back(sign);
@@ -174,18 +185,23 @@ CompositeModel person_model(float height, vec4 shirt, vec4 trousers, bool backpa
         m.parts.push_back(part(Primitive::capsule, {side * 0.24f * k, body_y + 0.02f * k, 0},
                                {0.1f * k, 0.28f * k, 0.1f * k}, shirt, rotate_z(side * 8.0f)));
     }
-    m.parts.push_back(painted(part(Primitive::capsule, {0, body_y, 0}, {0.4f * k, 0.33f * k, 0.26f * k}, shirt)));
-    m.parts.push_back(part(Primitive::sphere, {0, head_y, 0}, {0.28f * k, 0.3f * k, 0.28f * k}, kSkin));
-    m.parts.push_back(part(Primitive::sphere, {0, head_y + 0.045f * k, -0.025f * k}, {0.29f * k, 0.23f * k, 0.29f * k},
+    m.parts.push_back(
+        painted(part(Primitive::capsule, {0, body_y, 0}, {0.4f * k, 0.33f * k, 0.26f * k}, shirt)));
+    m.parts.push_back(
+        part(Primitive::sphere, {0, head_y, 0}, {0.28f * k, 0.3f * k, 0.28f * k}, kSkin));
+    m.parts.push_back(part(Primitive::sphere, {0, head_y + 0.045f * k, -0.025f * k},
+                           {0.29f * k, 0.23f * k, 0.29f * k},
                            vec4(0.25f, 0.15f, 0.08f, 1.0f)));  // hair
     if (backpack) {
-        m.parts.push_back(part(Primitive::box, {0, body_y + 0.05f * k, -0.2f * k}, {0.32f * k, 0.42f * k, 0.16f * k},
-                               vec4(0.1f, 0.45f, 0.9f, 1.0f)));
+        m.parts.push_back(part(Primitive::box, {0, body_y + 0.05f * k, -0.2f * k},
+                               {0.32f * k, 0.42f * k, 0.16f * k}, vec4(0.1f, 0.45f, 0.9f, 1.0f)));
     }
     if (cap) {
         const vec4 navy{0.1f, 0.15f, 0.35f, 1.0f};
-        m.parts.push_back(part(Primitive::cylinder, {0, head_y + 0.12f * k, 0}, {0.3f * k, 0.08f * k, 0.3f * k}, navy));
-        m.parts.push_back(part(Primitive::box, {0, head_y + 0.09f * k, 0.17f * k}, {0.22f * k, 0.02f * k, 0.12f * k}, navy));
+        m.parts.push_back(part(Primitive::cylinder, {0, head_y + 0.12f * k, 0},
+                               {0.3f * k, 0.08f * k, 0.3f * k}, navy));
+        m.parts.push_back(part(Primitive::box, {0, head_y + 0.09f * k, 0.17f * k},
+                               {0.22f * k, 0.02f * k, 0.12f * k}, navy));
     }
     return m;
 }
@@ -193,12 +209,13 @@ CompositeModel person_model(float height, vec4 shirt, vec4 trousers, bool backpa
 CompositeModel bird_model() {
     CompositeModel m;
     const vec4 feathers{0.35f, 0.3f, 0.28f, 1.0f};
-    m.parts.push_back(painted(part(Primitive::sphere, {0, 0.12f, 0}, {0.14f, 0.12f, 0.26f}, feathers)));
+    m.parts.push_back(
+        painted(part(Primitive::sphere, {0, 0.12f, 0}, {0.14f, 0.12f, 0.26f}, feathers)));
     m.parts.push_back(part(Primitive::sphere, {0, 0.2f, 0.12f}, {0.1f, 0.1f, 0.1f}, feathers));
     m.parts.push_back(part(Primitive::box, {0, 0.19f, 0.19f}, {0.03f, 0.03f, 0.06f}, kAmber));
     for (float side : {-1.0f, 1.0f}) {
-        m.parts.push_back(part(Primitive::box, {side * 0.15f, 0.14f, 0}, {0.22f, 0.015f, 0.14f}, feathers,
-                               rotate_z(side * 15.0f)));
+        m.parts.push_back(part(Primitive::box, {side * 0.15f, 0.14f, 0}, {0.22f, 0.015f, 0.14f},
+                               feathers, rotate_z(side * 15.0f)));
     }
     m.parts.push_back(part(Primitive::box, {0, 0.12f, -0.16f}, {0.08f, 0.015f, 0.12f}, feathers));
     return m;
@@ -207,10 +224,13 @@ CompositeModel bird_model() {
 CompositeModel tree_model() {
     CompositeModel m;
     const vec4 leaves{0.16f, 0.45f, 0.14f, 1.0f};
-    m.parts.push_back(part(Primitive::cylinder, {0, 1.25f, 0}, {0.35f, 2.5f, 0.35f}, vec4(0.42f, 0.28f, 0.15f, 1.0f)));
+    m.parts.push_back(part(Primitive::cylinder, {0, 1.25f, 0}, {0.35f, 2.5f, 0.35f},
+                           vec4(0.42f, 0.28f, 0.15f, 1.0f)));
     m.parts.push_back(painted(part(Primitive::sphere, {0, 3.4f, 0}, {2.6f, 2.4f, 2.6f}, leaves)));
-    m.parts.push_back(painted(part(Primitive::sphere, {0.5f, 4.3f, 0.2f}, {1.8f, 1.7f, 1.8f}, leaves)));
-    m.parts.push_back(painted(part(Primitive::sphere, {-0.5f, 4.0f, -0.3f}, {1.6f, 1.5f, 1.6f}, leaves)));
+    m.parts.push_back(
+        painted(part(Primitive::sphere, {0.5f, 4.3f, 0.2f}, {1.8f, 1.7f, 1.8f}, leaves)));
+    m.parts.push_back(
+        painted(part(Primitive::sphere, {-0.5f, 4.0f, -0.3f}, {1.6f, 1.5f, 1.6f}, leaves)));
     return m;
 }
 
@@ -224,10 +244,13 @@ CompositeModel house_model() {
         m.parts.push_back(part(Primitive::box, {side * 2.1f, 4.35f, 0}, {4.8f, 0.2f, 6.6f}, roof,
                                rotate_z(side * -32.0f)));
     }
-    m.parts.push_back(part(Primitive::box, {0, 4.2f, 2.9f}, {6.6f, 1.8f, 0.1f}, walls));   // gable fill
+    m.parts.push_back(
+        part(Primitive::box, {0, 4.2f, 2.9f}, {6.6f, 1.8f, 0.1f}, walls));  // gable fill
     m.parts.push_back(part(Primitive::box, {0, 4.2f, -2.9f}, {6.6f, 1.8f, 0.1f}, walls));
-    m.parts.push_back(part(Primitive::box, {2.5f, 5.4f, -1.0f}, {0.6f, 1.4f, 0.6f}, vec4(0.5f, 0.3f, 0.25f, 1.0f)));
-    m.parts.push_back(part(Primitive::box, {0, 1.05f, 3.02f}, {1.1f, 2.1f, 0.06f}, vec4(0.4f, 0.24f, 0.12f, 1.0f)));
+    m.parts.push_back(part(Primitive::box, {2.5f, 5.4f, -1.0f}, {0.6f, 1.4f, 0.6f},
+                           vec4(0.5f, 0.3f, 0.25f, 1.0f)));
+    m.parts.push_back(part(Primitive::box, {0, 1.05f, 3.02f}, {1.1f, 2.1f, 0.06f},
+                           vec4(0.4f, 0.24f, 0.12f, 1.0f)));
     for (float x : {-2.6f, 2.6f}) {
         m.parts.push_back(part(Primitive::box, {x, 1.9f, 3.02f}, {1.3f, 1.1f, 0.06f}, kGlass));
     }
@@ -238,10 +261,13 @@ CompositeModel bus_stop_model() {
     CompositeModel m;
     const vec4 metal{0.55f, 0.57f, 0.6f, 1.0f};
     m.parts.push_back(part(Primitive::cylinder, {1.8f, 1.4f, 0}, {0.08f, 2.8f, 0.08f}, metal));
-    m.parts.push_back(painted(part(Primitive::box, {1.8f, 2.6f, 0}, {0.05f, 0.45f, 0.6f}, vec4(0.1f, 0.5f, 0.2f, 1.0f))));
-    m.parts.push_back(part(Primitive::box, {0, 2.5f, 0}, {3.0f, 0.1f, 1.6f}, metal));           // roof
-    m.parts.push_back(part(Primitive::box, {0, 1.25f, -0.75f}, {3.0f, 2.4f, 0.05f}, vec4(0.6f, 0.75f, 0.8f, 1.0f)));
-    m.parts.push_back(part(Primitive::box, {0, 0.45f, -0.45f}, {2.4f, 0.08f, 0.45f}, vec4(0.45f, 0.3f, 0.15f, 1.0f)));
+    m.parts.push_back(painted(
+        part(Primitive::box, {1.8f, 2.6f, 0}, {0.05f, 0.45f, 0.6f}, vec4(0.1f, 0.5f, 0.2f, 1.0f))));
+    m.parts.push_back(part(Primitive::box, {0, 2.5f, 0}, {3.0f, 0.1f, 1.6f}, metal));  // roof
+    m.parts.push_back(part(Primitive::box, {0, 1.25f, -0.75f}, {3.0f, 2.4f, 0.05f},
+                           vec4(0.6f, 0.75f, 0.8f, 1.0f)));
+    m.parts.push_back(part(Primitive::box, {0, 0.45f, -0.45f}, {2.4f, 0.08f, 0.45f},
+                           vec4(0.45f, 0.3f, 0.15f, 1.0f)));
     for (float x : {-1.45f, 1.45f}) {
         m.parts.push_back(part(Primitive::box, {x, 1.25f, -0.7f}, {0.08f, 2.5f, 0.08f}, metal));
     }
@@ -255,8 +281,9 @@ CompositeModel cone_model() {
     const std::array<float, 4> radius{0.3f, 0.24f, 0.17f, 0.1f};
     for (std::size_t i = 0; i < radius.size(); ++i) {
         const bool stripe = i == 2;
-        m.parts.push_back(painted(part(Primitive::cylinder, {0, 0.04f + 0.09f + 0.18f * static_cast<float>(i), 0},
-                                       {radius[i], 0.18f, radius[i]}, stripe ? kWhite : orange)));
+        m.parts.push_back(
+            painted(part(Primitive::cylinder, {0, 0.04f + 0.09f + 0.18f * static_cast<float>(i), 0},
+                         {radius[i], 0.18f, radius[i]}, stripe ? kWhite : orange)));
         if (stripe) m.parts.back().paintable = false;
     }
     return m;
@@ -319,8 +346,10 @@ ModelLibrary::ModelLibrary() {
         add("school_bus_" + std::to_string(type), CompositeModel{make_school_bus(bus_shape(type))});
     }
     add("wheel", wheel_model());
-    add("child", person_model(1.2f, vec4(0.85f, 0.2f, 0.2f, 1.0f), vec4(0.2f, 0.25f, 0.45f, 1.0f), true, false));
-    add("driver", person_model(1.78f, vec4(0.2f, 0.35f, 0.65f, 1.0f), vec4(0.15f, 0.15f, 0.2f, 1.0f), false, true));
+    add("child", person_model(1.2f, vec4(0.85f, 0.2f, 0.2f, 1.0f), vec4(0.2f, 0.25f, 0.45f, 1.0f),
+                              true, false));
+    add("driver", person_model(1.78f, vec4(0.2f, 0.35f, 0.65f, 1.0f),
+                               vec4(0.15f, 0.15f, 0.2f, 1.0f), false, true));
     add("bird", bird_model());
     add("tree", tree_model());
     add("house", house_model());
@@ -328,7 +357,9 @@ ModelLibrary::ModelLibrary() {
     add("cone", cone_model());
 }
 
-void ModelLibrary::add(std::string name, CompositeModel model) { models_[std::move(name)] = std::move(model); }
+void ModelLibrary::add(std::string name, CompositeModel model) {
+    models_[std::move(name)] = std::move(model);
+}
 
 const CompositeModel* ModelLibrary::find(std::string_view name) const {
     const auto it = models_.find(name);

@@ -31,12 +31,12 @@ struct CompositeModel {
 
 /// Proportions of a school bus, metres.
 struct BusShape {
-    float length = 10.0f;      ///< bumper to bumper
-    float width = 2.5f;        ///< side to side, without mirrors
-    float height = 3.0f;       ///< ground to roof
-    float nose = 1.6f;         ///< engine hood length in front of the windscreen; 0 = flat front
-    int axles = 2;             ///< 2 (four wheels) or 3 (six wheels)
-    bool wheels = true;        ///< include wheels (false when the game spins separate ones)
+    float length = 10.0f;  ///< bumper to bumper
+    float width = 2.5f;    ///< side to side, without mirrors
+    float height = 3.0f;   ///< ground to roof
+    float nose = 1.6f;     ///< engine hood length in front of the windscreen; 0 = flat front
+    int axles = 2;         ///< 2 (four wheels) or 3 (six wheels)
+    bool wheels = true;    ///< include wheels (false when the game spins separate ones)
     glm::vec4 body_colour{1.0f, 0.78f, 0.05f, 1.0f};  ///< paint (school-bus yellow)
 };
 
@@ -49,7 +49,7 @@ std::pair<glm::vec3, glm::vec3> model_bounds(const CompositeModel& model);
 
 /// Named composite models, with the built-ins already registered.
 class ModelLibrary {
-public:
+  public:
     /// A library holding the built-in models.
     ModelLibrary();
 
@@ -60,7 +60,7 @@ public:
     /// Names of all models, sorted.
     std::vector<std::string> names() const;
 
-private:
+  private:
     std::map<std::string, CompositeModel, std::less<>> models_;
 };
 

@@ -186,8 +186,8 @@ GLuint upload_rgba(const Image& image, bool mipmaps) {
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, image.pixels.data());
     if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, mipmaps ? 1000 : 0);
     return id;
@@ -211,7 +211,8 @@ GLuint upload_coverage(const TextBitmap& bitmap) {
 
 // Small deterministic noise so generated textures look the same on every run.
 float hash_noise(int x, int y) {
-    auto h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u;
+    auto h =
+        static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
 }
@@ -243,7 +244,8 @@ std::optional<Image> generated_image(const std::string& key) {
     }
     if (key == "gen:checker") {
         return solid_image(64, [](int x, int y) {
-            return ((x / 8 + y / 8) % 2) ? glm::vec4(0.85f, 0.85f, 0.85f, 1) : glm::vec4(0.55f, 0.55f, 0.55f, 1);
+            return ((x / 8 + y / 8) % 2) ? glm::vec4(0.85f, 0.85f, 0.85f, 1)
+                                         : glm::vec4(0.55f, 0.55f, 0.55f, 1);
         });
     }
     if (key == "gen:road") {
@@ -273,8 +275,8 @@ struct InstanceData {
     std::array<float, 4> params;
 };
 
-constexpr std::array<Primitive, 5> kPrimitives{Primitive::box, Primitive::cylinder, Primitive::sphere,
-                                               Primitive::capsule, Primitive::plane};
+constexpr std::array<Primitive, 5> kPrimitives{
+    Primitive::box, Primitive::cylinder, Primitive::sphere, Primitive::capsule, Primitive::plane};
 
 struct GpuMesh {
     GLuint vao = 0;
@@ -388,10 +390,11 @@ struct Renderer::Impl {
     void upload_instances();
     void bind_instances(int first);
     void shadow_pass(const FrameDescription& frame, glm::mat4& light_view_projection);
-    void world_pass(const FrameDescription& frame, glm::ivec2 size, const glm::mat4& light_view_projection,
-                    bool shadows);
+    void world_pass(const FrameDescription& frame, glm::ivec2 size,
+                    const glm::mat4& light_view_projection, bool shadows);
     void ui_pass(const FrameDescription& frame, glm::ivec2 size);
-    void push_quad(GLuint texture, const std::array<glm::vec2, 4>& corners, glm::vec4 uv, glm::vec4 colour);
+    void push_quad(GLuint texture, const std::array<glm::vec2, 4>& corners, glm::vec4 uv,
+                   glm::vec4 colour);
     const TextTexture* text_texture(const TextItem& item, int pixel_size);
 };
 
@@ -409,11 +412,13 @@ bool Renderer::Impl::build() {
         glBindVertexArray(m.vao);
         glGenBuffers(1, &m.vertices);
         glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                      data.vertices.data(), GL_STATIC_DRAW);
         glGenBuffers(1, &m.indices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         m.index_count = static_cast<GLsizei>(data.indices.size());
         const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
@@ -421,9 +426,11 @@ bool Renderer::Impl::build() {
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(offsetof(MeshVertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
         for (GLuint loc = 3; loc <= 11; ++loc) {
             glEnableVertexAttribArray(loc);
             glVertexAttribDivisor(loc, 1);
@@ -437,11 +444,14 @@ bool Renderer::Impl::build() {
     glBindBuffer(GL_ARRAY_BUFFER, ui_buffer);
     const auto ui_stride = static_cast<GLsizei>(sizeof(UiVertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, ui_stride, reinterpret_cast<void*>(offsetof(UiVertex, x)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, ui_stride,
+                          reinterpret_cast<void*>(offsetof(UiVertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, ui_stride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, ui_stride,
+                          reinterpret_cast<void*>(offsetof(UiVertex, u)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ui_stride, reinterpret_cast<void*>(offsetof(UiVertex, r)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ui_stride,
+                          reinterpret_cast<void*>(offsetof(UiVertex, r)));
     glBindVertexArray(0);
 
     glGenSamplers(1, &world_sampler);
@@ -471,7 +481,8 @@ void Renderer::Impl::build_shadow_map() {
     const int size = std::clamp(options.shadow_map_size, 256, 8192);
     glGenTextures(1, &shadow_texture);
     glBindTexture(GL_TEXTURE_2D, shadow_texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -531,8 +542,8 @@ const TextureEntry& Renderer::Impl::texture(const std::string& key) {
 
 void Renderer::Impl::expand_instances(const FrameDescription& frame) {
     items.clear();
-    auto add = [&](Primitive primitive, const glm::mat4& world, glm::vec4 colour, GLuint tex, bool unlit,
-                   glm::vec2 repeat, bool casts_shadow) {
+    auto add = [&](Primitive primitive, const glm::mat4& world, glm::vec4 colour, GLuint tex,
+                   bool unlit, glm::vec2 repeat, bool casts_shadow) {
         DrawItem item{};
         item.primitive = static_cast<int>(primitive);
         item.texture = tex;
@@ -551,8 +562,8 @@ void Renderer::Impl::expand_instances(const FrameDescription& frame) {
     for (const MeshInstance& mesh : frame.meshes) {
         const Material& m = mesh.material;
         if (mesh.primitive != Primitive::model) {
-            add(mesh.primitive, mesh.world, m.base_colour, texture(m.texture).id, m.unlit, m.texture_repeat,
-                m.casts_shadow);
+            add(mesh.primitive, mesh.world, m.base_colour, texture(m.texture).id, m.unlit,
+                m.texture_repeat, m.casts_shadow);
             continue;
         }
         const CompositeModel* model = models.find(mesh.model);
@@ -565,9 +576,10 @@ void Renderer::Impl::expand_instances(const FrameDescription& frame) {
         }
         for (const ModelPart& part : model->parts) {
             glm::vec4 colour = part.colour;
-            if (part.paintable && m.paint.a > 0.0f) colour = glm::vec4(glm::vec3(m.paint), part.colour.a);
-            add(part.primitive, mesh.world * part.local, colour * m.base_colour, white, part.unlit || m.unlit, {1, 1},
-                m.casts_shadow);
+            if (part.paintable && m.paint.a > 0.0f)
+                colour = glm::vec4(glm::vec3(m.paint), part.colour.a);
+            add(part.primitive, mesh.world * part.local, colour * m.base_colour, white,
+                part.unlit || m.unlit, {1, 1}, m.casts_shadow);
         }
     }
     std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -582,7 +594,8 @@ void Renderer::Impl::expand_instances(const FrameDescription& frame) {
     instances.reserve(items.size());
     for (const DrawItem& item : items) {
         const bool same = !batches.empty() && batches.back().primitive == item.primitive &&
-                          batches.back().texture == item.texture && batches.back().translucent == item.translucent &&
+                          batches.back().texture == item.texture &&
+                          batches.back().translucent == item.translucent &&
                           batches.back().mirrored == item.mirrored;
         if (!same) {
             batches.push_back({item.primitive, item.texture, item.translucent, item.mirrored,
@@ -624,11 +637,13 @@ void Renderer::Impl::shadow_pass(const FrameDescription& frame, glm::mat4& light
     const Camera& camera = frame.camera;
     const glm::vec3 forward = camera.rotation * glm::vec3(0, 0, -1);
     glm::vec3 flat_forward(forward.x, 0.0f, forward.z);
-    flat_forward = glm::length(flat_forward) > 1e-3f ? glm::normalize(flat_forward) : glm::vec3(0, 0, -1);
+    flat_forward =
+        glm::length(flat_forward) > 1e-3f ? glm::normalize(flat_forward) : glm::vec3(0, 0, -1);
     const float radius = options.shadow_distance * 0.5f;
     const glm::vec3 centre = camera.position + flat_forward * (radius * 0.8f);
-    glm::vec3 dir = glm::length(frame.lighting.sun.direction) > 1e-6f ? glm::normalize(frame.lighting.sun.direction)
-                                                                    : glm::vec3(0, -1, 0);
+    glm::vec3 dir = glm::length(frame.lighting.sun.direction) > 1e-6f
+                        ? glm::normalize(frame.lighting.sun.direction)
+                        : glm::vec3(0, -1, 0);
     const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     const glm::mat4 light_rotation = glm::lookAt(glm::vec3(0.0f), dir, up);
     // Snap the centre to whole texels so shadows do not crawl as the camera moves.
@@ -637,8 +652,8 @@ void Renderer::Impl::shadow_pass(const FrameDescription& frame, glm::mat4& light
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
     const float depth = radius * 3.0f;
-    const glm::mat4 projection = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - depth,
-                                            -c.z + depth);
+    const glm::mat4 projection = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                                            -c.z - depth, -c.z + depth);
     light_view_projection = projection * light_rotation;
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
@@ -657,15 +672,16 @@ void Renderer::Impl::shadow_pass(const FrameDescription& frame, glm::mat4& light
         const GpuMesh& mesh = meshes[static_cast<std::size_t>(b.primitive)];
         glBindVertexArray(mesh.vao);
         bind_instances(b.first);
-        glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr, b.casters);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr,
+                                b.casters);
         ++stats.draw_calls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Renderer::Impl::world_pass(const FrameDescription& frame, glm::ivec2 size, const glm::mat4& light_view_projection,
-                                bool shadows) {
+void Renderer::Impl::world_pass(const FrameDescription& frame, glm::ivec2 size,
+                                const glm::mat4& light_view_projection, bool shadows) {
     glViewport(0, 0, size.x, size.y);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -675,14 +691,16 @@ void Renderer::Impl::world_pass(const FrameDescription& frame, glm::ivec2 size, 
     glDisable(GL_BLEND);
     glUseProgram(world_program);
     const float aspect = static_cast<float>(size.x) / static_cast<float>(std::max(size.y, 1));
-    const glm::mat4 view_projection = projection_matrix(frame.camera, aspect) * view_matrix(frame.camera);
+    const glm::mat4 view_projection =
+        projection_matrix(frame.camera, aspect) * view_matrix(frame.camera);
     const DirectionalLight& sun = frame.lighting.sun;
     const glm::vec3 to_light =
         glm::length(sun.direction) > 1e-6f ? -glm::normalize(sun.direction) : glm::vec3(0, 1, 0);
     const glm::vec3 light_colour = sun.colour * sun.intensity;
     auto uniform = [this](const char* name) { return glGetUniformLocation(world_program, name); };
     glUniformMatrix4fv(uniform("u_view_projection"), 1, GL_FALSE, glm::value_ptr(view_projection));
-    glUniformMatrix4fv(uniform("u_light_view_projection"), 1, GL_FALSE, glm::value_ptr(light_view_projection));
+    glUniformMatrix4fv(uniform("u_light_view_projection"), 1, GL_FALSE,
+                       glm::value_ptr(light_view_projection));
     glUniform3fv(uniform("u_to_light"), 1, glm::value_ptr(to_light));
     glUniform3fv(uniform("u_light_colour"), 1, glm::value_ptr(light_colour));
     glUniform3fv(uniform("u_ambient"), 1, glm::value_ptr(frame.lighting.ambient));
@@ -697,7 +715,8 @@ void Renderer::Impl::world_pass(const FrameDescription& frame, glm::ivec2 size, 
         if (b.translucent && !blending) {
             // Translucent surfaces after every opaque one, without writing depth.
             glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
             blending = true;
         }
@@ -716,16 +735,18 @@ void Renderer::Impl::world_pass(const FrameDescription& frame, glm::ivec2 size, 
 
 // ---- 6. Frame: interface ------------------------------------------------------------------
 
-void Renderer::Impl::push_quad(GLuint tex, const std::array<glm::vec2, 4>& corners, glm::vec4 uv, glm::vec4 colour) {
+void Renderer::Impl::push_quad(GLuint tex, const std::array<glm::vec2, 4>& corners, glm::vec4 uv,
+                               glm::vec4 colour) {
     if (ui_batches.empty() || ui_batches.back().texture != tex) {
         ui_batches.push_back({tex, static_cast<int>(ui_vertices.size()), 0});
     }
     // Corners: top-left, top-right, bottom-right, bottom-left.
-    const std::array<glm::vec2, 4> uvs{glm::vec2(uv.x, uv.y), glm::vec2(uv.z, uv.y), glm::vec2(uv.z, uv.w),
-                                       glm::vec2(uv.x, uv.w)};
+    const std::array<glm::vec2, 4> uvs{glm::vec2(uv.x, uv.y), glm::vec2(uv.z, uv.y),
+                                       glm::vec2(uv.z, uv.w), glm::vec2(uv.x, uv.w)};
     for (int i : {0, 1, 2, 0, 2, 3}) {
         const auto k = static_cast<std::size_t>(i);
-        ui_vertices.push_back({corners[k].x, corners[k].y, uvs[k].x, uvs[k].y, colour.r, colour.g, colour.b, colour.a});
+        ui_vertices.push_back({corners[k].x, corners[k].y, uvs[k].x, uvs[k].y, colour.r, colour.g,
+                               colour.b, colour.a});
     }
     ui_batches.back().count += 6;
 }
@@ -734,18 +755,21 @@ const TextTexture* Renderer::Impl::text_texture(const TextItem& item, int pixel_
     TextKey key;
     key.text = item.text;
     key.pixel_size = pixel_size;
-    key.right_to_left = text->force_right_to_left() || is_right_to_left(decode_utf8(item.text), item.direction);
+    key.right_to_left =
+        text->force_right_to_left() || is_right_to_left(decode_utf8(item.text), item.direction);
     key.bold = item.bold;
     key.align = item.align;
     if (TextTexture* hit = text_cache->find(key)) return hit;
-    const TextBitmap bitmap = text->render(item.text, pixel_size,
-                                           key.right_to_left ? TextDirection::right_to_left : TextDirection::left_to_right,
-                                           item.bold, item.align);
+    const TextBitmap bitmap = text->render(
+        item.text, pixel_size,
+        key.right_to_left ? TextDirection::right_to_left : TextDirection::left_to_right, item.bold,
+        item.align);
     TextTexture value;
     if (bitmap.width > 0 && bitmap.height > 0) {
         value = {upload_coverage(bitmap), bitmap.width, bitmap.height};
     }
-    const std::size_t bytes = static_cast<std::size_t>(bitmap.width) * bitmap.height + key.text.size() + 64;
+    const std::size_t bytes =
+        static_cast<std::size_t>(bitmap.width) * bitmap.height + key.text.size() + 64;
     return &text_cache->insert(key, value, bytes);
 }
 
@@ -759,9 +783,9 @@ void Renderer::Impl::ui_pass(const FrameDescription& frame, glm::ivec2 size) {
             if (fill <= 0.0f) continue;
             const ReferenceRect r = reference_to_window(quad->rect, size);
             const glm::vec2 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-            std::array<glm::vec2, 4> corners{glm::vec2(r.x, r.y), glm::vec2(r.x + r.width * fill, r.y),
-                                             glm::vec2(r.x + r.width * fill, r.y + r.height),
-                                             glm::vec2(r.x, r.y + r.height)};
+            std::array<glm::vec2, 4> corners{
+                glm::vec2(r.x, r.y), glm::vec2(r.x + r.width * fill, r.y),
+                glm::vec2(r.x + r.width * fill, r.y + r.height), glm::vec2(r.x, r.y + r.height)};
             if (quad->rotation_degrees != 0.0f) {
                 // y points down, so a positive angle turns clockwise on screen.
                 const float a = glm::radians(quad->rotation_degrees);
@@ -786,8 +810,8 @@ void Renderer::Impl::ui_pass(const FrameDescription& frame, glm::ivec2 size) {
                       {0, 0, 1, 1}, legacy->colour);
         } else if (const auto* label = std::get_if<TextItem>(&item)) {
             if (label->text.empty() || label->font_size <= 0.0f) continue;
-            const int pixel_size =
-                std::max(1, static_cast<int>(std::lround(label->font_size * fb.y / kReferenceHeight)));
+            const int pixel_size = std::max(
+                1, static_cast<int>(std::lround(label->font_size * fb.y / kReferenceHeight)));
             const TextTexture* t = text_texture(*label, pixel_size);
             if (!t || t->id == 0) continue;
             const ReferenceRect r = reference_to_window(label->rect, size);
@@ -802,7 +826,9 @@ void Renderer::Impl::ui_pass(const FrameDescription& frame, glm::ivec2 size) {
             // Whole pixels keep glyphs sharp.
             x = std::round(x);
             y = std::round(y);
-            push_quad(t->id, {glm::vec2(x, y), glm::vec2(x + w, y), glm::vec2(x + w, y + h), glm::vec2(x, y + h)},
+            push_quad(t->id,
+                      {glm::vec2(x, y), glm::vec2(x + w, y), glm::vec2(x + w, y + h),
+                       glm::vec2(x, y + h)},
                       {0, 0, 1, 1}, label->colour);
         } else {
             continue;
@@ -861,7 +887,8 @@ void Renderer::draw(const FrameDescription& frame, glm::ivec2 size) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, size.x, size.y);
     glDepthMask(GL_TRUE);
-    glClearColor(frame.clear_colour.r, frame.clear_colour.g, frame.clear_colour.b, frame.clear_colour.a);
+    glClearColor(frame.clear_colour.r, frame.clear_colour.g, frame.clear_colour.b,
+                 frame.clear_colour.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!frame.meshes.empty()) {
         impl.expand_instances(frame);
@@ -903,8 +930,12 @@ bool Renderer::write_screenshot(const std::filesystem::path& path) const {
     return ok;
 }
 
-ModelLibrary& Renderer::models() { return impl_->models; }
-TextRasteriser& Renderer::text() { return *impl_->text; }
+ModelLibrary& Renderer::models() {
+    return impl_->models;
+}
+TextRasteriser& Renderer::text() {
+    return *impl_->text;
+}
 
 void Renderer::register_texture(const std::string& key, const Image& image) {
     if (image.width <= 0 || image.height <= 0) return;
@@ -916,6 +947,8 @@ glm::ivec2 Renderer::texture_size(const std::string& key) {
     return {t.width, t.height};
 }
 
-const RenderStats& Renderer::stats() const { return impl_->stats; }
+const RenderStats& Renderer::stats() const {
+    return impl_->stats;
+}
 
 }  // namespace mr::desktop

@@ -39,18 +39,18 @@ class TextRasteriser;
 /// Renderer settings.
 struct RendererOptions {
     std::filesystem::path asset_root = MR_DEFAULT_ASSET_DIR;  ///< texture paths are under this
-    bool shadows = true;           ///< sun shadow map (Lighting::shadows switches it per frame)
-    int shadow_map_size = 2048;    ///< shadow map edge, texels
-    float shadow_distance = 70.0f; ///< metres in front of the camera that receive shadows
+    bool shadows = true;            ///< sun shadow map (Lighting::shadows switches it per frame)
+    int shadow_map_size = 2048;     ///< shadow map edge, texels
+    float shadow_distance = 70.0f;  ///< metres in front of the camera that receive shadows
     std::size_t text_cache_bytes = 32u << 20;  ///< bound of the text texture cache, bytes
-    bool force_right_to_left = false;  ///< draw all text right to left (layout testing)
+    bool force_right_to_left = false;          ///< draw all text right to left (layout testing)
 };
 
 /// Counters of the last draw() call.
 struct RenderStats {
-    int draw_calls = 0;         ///< GL draw calls, all passes
-    int instances = 0;          ///< 3D primitives drawn (composites expanded)
-    int ui_items = 0;           ///< interface items drawn
+    int draw_calls = 0;                  ///< GL draw calls, all passes
+    int instances = 0;                   ///< 3D primitives drawn (composites expanded)
+    int ui_items = 0;                    ///< interface items drawn
     std::size_t text_cache_entries = 0;  ///< text textures held
     std::size_t text_cache_bytes = 0;    ///< their size, bytes
     std::uint64_t text_rasterised = 0;   ///< text blocks shaped since the renderer was made
@@ -58,7 +58,7 @@ struct RenderStats {
 
 /// Draws frame descriptions into the current GL context's default framebuffer.
 class Renderer {
-public:
+  public:
     /// Builds meshes, shaders and samplers in the current GL context (the window's); nullptr
     /// (and a log line) when shaders fail to build.
     static std::unique_ptr<Renderer> create(const RendererOptions& options, Log& log);
@@ -85,7 +85,7 @@ public:
     /// Counters of the last frame.
     const RenderStats& stats() const;
 
-private:
+  private:
     Renderer();
     struct Impl;
     std::unique_ptr<Impl> impl_;

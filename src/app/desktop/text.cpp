@@ -88,11 +88,17 @@ std::string encode_utf8(std::u32string_view text) {
 
 namespace {
 
-bool in(char32_t c, char32_t lo, char32_t hi) { return c >= lo && c <= hi; }
+bool in(char32_t c, char32_t lo, char32_t hi) {
+    return c >= lo && c <= hi;
+}
 
-bool is_arabic_digit(char32_t c) { return in(c, 0x0660, 0x0669) || in(c, 0x06F0, 0x06F9); }
+bool is_arabic_digit(char32_t c) {
+    return in(c, 0x0660, 0x0669) || in(c, 0x06F0, 0x06F9);
+}
 
-bool is_digit(char32_t c) { return in(c, U'0', U'9') || is_arabic_digit(c); }
+bool is_digit(char32_t c) {
+    return in(c, U'0', U'9') || is_arabic_digit(c);
+}
 
 }  // namespace
 
@@ -118,11 +124,15 @@ Script script_of(char32_t c) {
 
 const char* script_tag(Script script) {
     switch (script) {
-        case Script::arabic: return "Arab";
-        case Script::hebrew: return "Hebr";
-        case Script::japanese: return "Hani";
+        case Script::arabic:
+            return "Arab";
+        case Script::hebrew:
+            return "Hebr";
+        case Script::japanese:
+            return "Hani";
         case Script::latin:
-        case Script::common: break;
+        case Script::common:
+            break;
     }
     return "Latn";
 }
@@ -137,7 +147,8 @@ Bidi bidi_of(char32_t c) {
     const Script s = script_of(c);
     if (s == Script::arabic || s == Script::hebrew) {
         // Arabic punctuation reads as neutral so it follows the surrounding text.
-        if (c == 0x060C || c == 0x061B || c == 0x061F || c == 0x066A || c == 0x06D4) return Bidi::neutral;
+        if (c == 0x060C || c == 0x061B || c == 0x061F || c == 0x066A || c == 0x06D4)
+            return Bidi::neutral;
         return Bidi::right;
     }
     if (s == Script::common) return Bidi::neutral;
@@ -194,8 +205,10 @@ std::vector<TextRun> visual_runs(std::u32string_view line, bool rtl_paragraph) {
         if (type[i] == Bidi::number) strong[i] = previous == Bidi::left ? 0 : 1;
     }
     auto side_direction = [&](std::size_t i, int step) -> int {
-        for (auto k = static_cast<std::ptrdiff_t>(i) + step; k >= 0 && k < static_cast<std::ptrdiff_t>(n); k += step) {
-            if (strong[static_cast<std::size_t>(k)] >= 0) return strong[static_cast<std::size_t>(k)];
+        for (auto k = static_cast<std::ptrdiff_t>(i) + step;
+             k >= 0 && k < static_cast<std::ptrdiff_t>(n); k += step) {
+            if (strong[static_cast<std::size_t>(k)] >= 0)
+                return strong[static_cast<std::size_t>(k)];
         }
         return base;
     };
@@ -206,9 +219,11 @@ std::vector<TextRun> visual_runs(std::u32string_view line, bool rtl_paragraph) {
         const int dir = before == after ? before : base;
         level[i] = dir == base ? base : (dir == 1 ? 1 : 2);
     }
-    // A neutral between two left-to-right numbers inside right-to-left text ("3.5") stays with them.
+    // A neutral between two left-to-right numbers inside right-to-left text ("3.5") stays with
+    // them.
     for (std::size_t i = 1; i + 1 < n; ++i) {
-        if (type[i] == Bidi::neutral && type[i - 1] == Bidi::number && type[i + 1] == Bidi::number &&
+        if (type[i] == Bidi::neutral && type[i - 1] == Bidi::number &&
+            type[i + 1] == Bidi::number &&
             (line[i] == U'.' || line[i] == U',' || line[i] == U':')) {
             level[i] = level[i - 1];
         }
@@ -242,7 +257,8 @@ std::vector<TextRun> visual_runs(std::u32string_view line, bool rtl_paragraph) {
     std::vector<Piece> pieces;
     for (std::size_t i = 0; i < n; ++i) {
         // Digits inside a right-to-left run are their own left-to-right run.
-        if (pieces.empty() || pieces.back().level != level[i] || pieces.back().run.script != script[i]) {
+        if (pieces.empty() || pieces.back().level != level[i] ||
+            pieces.back().run.script != script[i]) {
             pieces.push_back({TextRun{{}, script[i], (level[i] % 2) == 1}, level[i]});
         }
         pieces.back().run.text.push_back(line[i]);
@@ -262,7 +278,8 @@ std::vector<TextRun> visual_runs(std::u32string_view line, bool rtl_paragraph) {
             }
             std::size_t j = i;
             while (j < pieces.size() && pieces[j].level >= lv) ++j;
-            std::reverse(pieces.begin() + static_cast<std::ptrdiff_t>(i), pieces.begin() + static_cast<std::ptrdiff_t>(j));
+            std::reverse(pieces.begin() + static_cast<std::ptrdiff_t>(i),
+                         pieces.begin() + static_cast<std::ptrdiff_t>(j));
             i = j;
         }
     }
@@ -292,7 +309,8 @@ struct FontLibrary::Impl {
     std::optional<FontFace> match(const char* family, const char* lang, bool bold) {
         if (!config) return std::nullopt;
         FcPattern* pattern = FcPatternCreate();
-        if (family) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+        if (family)
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
         if (lang) {
             FcLangSet* langs = FcLangSetCreate();
             FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>(lang));
@@ -343,15 +361,20 @@ const std::vector<FontFace>& FontLibrary::faces_for(Script script, bool bold) {
     std::vector<Want> wants;
     switch (script) {
         case Script::arabic:
-            wants = {{"Noto Sans Arabic", nullptr}, {"Noto Naskh Arabic", nullptr},
-                     {"Noto Kufi Arabic", nullptr}, {"DejaVu Sans", nullptr}, {nullptr, "ar"}};
+            wants = {{"Noto Sans Arabic", nullptr},
+                     {"Noto Naskh Arabic", nullptr},
+                     {"Noto Kufi Arabic", nullptr},
+                     {"DejaVu Sans", nullptr},
+                     {nullptr, "ar"}};
             break;
         case Script::hebrew:
             wants = {{"Noto Sans Hebrew", nullptr}, {"DejaVu Sans", nullptr}, {nullptr, "he"}};
             break;
         case Script::japanese:
-            wants = {{"Noto Sans CJK JP", nullptr}, {"Noto Sans JP", nullptr},
-                     {"Noto Serif CJK JP", nullptr}, {nullptr, "ja"}};
+            wants = {{"Noto Sans CJK JP", nullptr},
+                     {"Noto Sans JP", nullptr},
+                     {"Noto Serif CJK JP", nullptr},
+                     {nullptr, "ja"}};
             break;
         case Script::latin:
         case Script::common:
@@ -385,11 +408,13 @@ TTF_Font* FontLibrary::open(const FontFace& face, int pixel_size) {
     return font;
 }
 
-FontFace FontLibrary::face_covering(std::u32string_view text, Script script, bool bold, int pixel_size) {
+FontFace FontLibrary::face_covering(std::u32string_view text, Script script, bool bold,
+                                    int pixel_size) {
     std::vector<FontFace> candidates = faces_for(script, bold);
     for (Script other : {Script::latin, Script::arabic, Script::japanese, Script::hebrew}) {
         for (const FontFace& f : faces_for(other, bold)) {
-            if (std::find(candidates.begin(), candidates.end(), f) == candidates.end()) candidates.push_back(f);
+            if (std::find(candidates.begin(), candidates.end(), f) == candidates.end())
+                candidates.push_back(f);
         }
     }
     FontFace best;
@@ -456,7 +481,8 @@ RunImage shape_run(TTF_Font* font, const TextRun& run) {
     TTF_SetFontScriptName(font, script_tag(run.script));
     TTF_SetFontDirection(font, run.right_to_left ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
     const std::string utf8 = encode_utf8(run.text);
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* rendered =
+        TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
     if (!rendered) {
         // Only spaces, or nothing drawable: keep the advance so layout stays right.
         int w = 0;
@@ -475,10 +501,12 @@ RunImage shape_run(TTF_Font* font, const TextRun& run) {
     image.coverage.resize(static_cast<std::size_t>(image.width) * image.height);
     SDL_LockSurface(surface);
     for (int y = 0; y < surface->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                                           static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * surface->pitch);
         for (int x = 0; x < surface->w; ++x) {
-            image.coverage[static_cast<std::size_t>(y) * image.width + x] = static_cast<std::uint8_t>(row[x] >> 24);
+            image.coverage[static_cast<std::size_t>(y) * image.width + x] =
+                static_cast<std::uint8_t>(row[x] >> 24);
         }
     }
     SDL_UnlockSurface(surface);
@@ -488,8 +516,8 @@ RunImage shape_run(TTF_Font* font, const TextRun& run) {
 
 }  // namespace
 
-TextBitmap TextRasteriser::render(std::string_view text, int pixel_size, TextDirection direction, bool bold,
-                                  HorizontalAlign align) {
+TextBitmap TextRasteriser::render(std::string_view text, int pixel_size, TextDirection direction,
+                                  bool bold, HorizontalAlign align) {
     ++render_count_;
     TextBitmap out;
     if (!ttf_ready_ || pixel_size <= 0) return out;

@@ -30,9 +30,12 @@ std::string find_on_path(std::string_view program) {
 
 }  // namespace
 
-bool xvfb_available() { return !find_on_path("Xvfb").empty(); }
+bool xvfb_available() {
+    return !find_on_path("Xvfb").empty();
+}
 
-std::unique_ptr<VirtualDisplay> VirtualDisplay::start(int width, int height, double timeout_seconds) {
+std::unique_ptr<VirtualDisplay> VirtualDisplay::start(int width, int height,
+                                                      double timeout_seconds) {
     const std::string xvfb = find_on_path("Xvfb");
     if (xvfb.empty()) return nullptr;
     int fds[2];
@@ -40,8 +43,9 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::start(int width, int height, dou
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const std::string fd_text = std::to_string(fds[1]);
     // Built before fork: the child may only make async-signal-safe calls.
-    std::vector<const char*> args{xvfb.c_str(), "-displayfd", fd_text.c_str(), "-screen", "0",
-                                  screen.c_str(), "-nolisten", "tcp", "-noreset", nullptr};
+    std::vector<const char*> args{xvfb.c_str(), "-displayfd",   fd_text.c_str(), "-screen",
+                                  "0",          screen.c_str(), "-nolisten",     "tcp",
+                                  "-noreset",   nullptr};
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
@@ -64,7 +68,8 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::start(int width, int height, dou
     std::unique_ptr<VirtualDisplay> display(new VirtualDisplay());
     display->pid_ = pid;
     std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd p{fds[0], POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0) continue;

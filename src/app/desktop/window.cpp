@@ -24,20 +24,31 @@ std::string key_name(std::int32_t code) {
     switch (code) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:
-        case SDLK_BACKSPACE: return "back";
-        case SDLK_LEFT: return "left";
-        case SDLK_RIGHT: return "right";
-        case SDLK_UP: return "up";
-        case SDLK_DOWN: return "down";
-        case SDLK_SPACE: return "space";
+        case SDLK_BACKSPACE:
+            return "back";
+        case SDLK_LEFT:
+            return "left";
+        case SDLK_RIGHT:
+            return "right";
+        case SDLK_UP:
+            return "up";
+        case SDLK_DOWN:
+            return "down";
+        case SDLK_SPACE:
+            return "space";
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return "return";
-        case SDLK_TAB: return "tab";
+        case SDLK_KP_ENTER:
+            return "return";
+        case SDLK_TAB:
+            return "tab";
         case SDLK_LSHIFT:
-        case SDLK_RSHIFT: return "shift";
+        case SDLK_RSHIFT:
+            return "shift";
         case SDLK_LCTRL:
-        case SDLK_RCTRL: return "ctrl";
-        default: break;
+        case SDLK_RCTRL:
+            return "ctrl";
+        default:
+            break;
     }
     if (code >= SDLK_F1 && code <= SDLK_F12) return "f" + std::to_string(code - SDLK_F1 + 1);
     if ((code >= SDLK_a && code <= SDLK_z) || (code >= SDLK_0 && code <= SDLK_9)) {
@@ -54,16 +65,25 @@ namespace {
 
 const char* controller_button_key(Uint8 button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: return "return";
+        case SDL_CONTROLLER_BUTTON_A:
+            return "return";
         case SDL_CONTROLLER_BUTTON_B:
-        case SDL_CONTROLLER_BUTTON_BACK: return "back";
-        case SDL_CONTROLLER_BUTTON_START: return "pause";
-        case SDL_CONTROLLER_BUTTON_X: return "c";  // camera
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "left";
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "right";
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return "up";
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "down";
-        default: return nullptr;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return "back";
+        case SDL_CONTROLLER_BUTTON_START:
+            return "pause";
+        case SDL_CONTROLLER_BUTTON_X:
+            return "c";  // camera
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return "left";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return "right";
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return "up";
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return "down";
+        default:
+            return nullptr;
     }
 }
 
@@ -110,8 +130,8 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, Log& log) {
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
-        w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      options.width, options.height, flags);
+        w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                      SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
         if (w->window_) {
             w->context_ = SDL_GL_CreateContext(w->window_);
             if (w->context_) break;
@@ -180,7 +200,9 @@ InputFrame Window::poll_events() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: in.quit_requested = true; break;
+            case SDL_QUIT:
+                in.quit_requested = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) in.resized = drawable_size();
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) in.quit_requested = true;
@@ -195,27 +217,32 @@ InputFrame Window::poll_events() {
             }
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
                 pointer(e.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::down : PointerPhase::up,
-                        window_to_reference({static_cast<float>(e.button.x), static_cast<float>(e.button.y)},
-                                            window_size),
+                        window_to_reference(
+                            {static_cast<float>(e.button.x), static_cast<float>(e.button.y)},
+                            window_size),
                         false);
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 pointer(PointerPhase::move,
-                        window_to_reference({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)},
-                                            window_size),
+                        window_to_reference(
+                            {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)},
+                            window_size),
                         false);
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
                 // The first finger down is the primary pointer until it lifts.
-                if (e.type == SDL_FINGERDOWN && touch_finger_ < 0) touch_finger_ = e.tfinger.fingerId;
+                if (e.type == SDL_FINGERDOWN && touch_finger_ < 0)
+                    touch_finger_ = e.tfinger.fingerId;
                 if (e.tfinger.fingerId != touch_finger_) break;
-                const glm::vec2 reference{e.tfinger.x * kReferenceWidth, e.tfinger.y * kReferenceHeight};
-                const PointerPhase phase = e.type == SDL_FINGERDOWN   ? PointerPhase::down
+                const glm::vec2 reference{e.tfinger.x * kReferenceWidth,
+                                          e.tfinger.y * kReferenceHeight};
+                const PointerPhase phase = e.type == SDL_FINGERDOWN ? PointerPhase::down
                                            : e.type == SDL_FINGERUP ? PointerPhase::up
                                                                     : PointerPhase::move;
                 pointer(phase, reference, true);
@@ -226,10 +253,11 @@ InputFrame Window::poll_events() {
                 if (!controller_) {
                     controller_ = SDL_GameControllerOpen(e.cdevice.which);
                     if (controller_) {
-                        controller_id_ = SDL_JoystickInstanceID(
-                            SDL_GameControllerGetJoystick(static_cast<SDL_GameController*>(controller_)));
-                        log_->infof("window: controller {}",
-                                    SDL_GameControllerName(static_cast<SDL_GameController*>(controller_)));
+                        controller_id_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(
+                            static_cast<SDL_GameController*>(controller_)));
+                        log_->infof(
+                            "window: controller {}",
+                            SDL_GameControllerName(static_cast<SDL_GameController*>(controller_)));
                     }
                 }
                 break;
@@ -242,7 +270,8 @@ InputFrame Window::poll_events() {
                     key(name, e.type == SDL_CONTROLLERBUTTONDOWN, false);
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     in.keys_held = keys_held_;
@@ -251,7 +280,8 @@ InputFrame Window::poll_events() {
     if (auto* pad = static_cast<SDL_GameController*>(controller_)) {
         in.controller.connected = true;
         in.controller.steering = axis_value(pad, SDL_CONTROLLER_AXIS_LEFTX);
-        in.controller.accelerate = std::max(0.0f, axis_value(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+        in.controller.accelerate =
+            std::max(0.0f, axis_value(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
         in.controller.brake = std::max(0.0f, axis_value(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
     }
     return in;
@@ -259,7 +289,9 @@ InputFrame Window::poll_events() {
 
 // ---- window state -----------------------------------------------------------------------
 
-void Window::swap() { SDL_GL_SwapWindow(window_); }
+void Window::swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
 glm::ivec2 Window::drawable_size() const {
     int w = 0;
@@ -282,7 +314,9 @@ bool Window::set_vsync(bool on) {
     return SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
 }
 
-void Window::set_size(int width, int height) { SDL_SetWindowSize(window_, width, height); }
+void Window::set_size(int width, int height) {
+    SDL_SetWindowSize(window_, width, height);
+}
 
 std::string Window::gl_renderer() const {
     const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

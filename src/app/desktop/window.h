@@ -30,11 +30,11 @@ bool has_display();
 /// How to open the window.
 struct WindowOptions {
     std::string title = "Morning Route";  ///< window title
-    int width = 1280;        ///< client width, pixels
-    int height = 800;        ///< client height, pixels
-    bool vsync = true;       ///< wait for the display refresh on swap
-    bool fullscreen = false; ///< start in desktop fullscreen
-    int msaa_samples = 4;    ///< multisample count; 0 or 1 for none
+    int width = 1280;                     ///< client width, pixels
+    int height = 800;                     ///< client height, pixels
+    bool vsync = true;                    ///< wait for the display refresh on swap
+    bool fullscreen = false;              ///< start in desktop fullscreen
+    int msaa_samples = 4;                 ///< multisample count; 0 or 1 for none
 };
 
 /// What a pointer did.
@@ -43,23 +43,23 @@ enum class PointerPhase { down, move, up };
 /// A pointer event of the primary pointer (mouse left button or first finger).
 struct PointerEvent {
     PointerPhase phase = PointerPhase::move;  ///< down, move or up
-    glm::vec2 position{0.0f};  ///< reference coordinates: 0..1280 x 0..800, y down
-    bool touch = false;        ///< came from a touch screen
+    glm::vec2 position{0.0f};                 ///< reference coordinates: 0..1280 x 0..800, y down
+    bool touch = false;                       ///< came from a touch screen
 };
 
 /// A key press or release by name ("back", "c", "left", "space", "return", "f11", ...).
 struct KeyEvent {
-    std::string key;       ///< lower-case name
-    bool pressed = true;   ///< false on release
-    bool repeat = false;   ///< auto-repeat of a held key
+    std::string key;      ///< lower-case name
+    bool pressed = true;  ///< false on release
+    bool repeat = false;  ///< auto-repeat of a held key
 };
 
 /// Driving axes from a game controller.
 struct ControllerAxes {
-    bool connected = false;  ///< a controller is open
-    float steering = 0.0f;   ///< left stick X, -1 (left) .. 1 (right)
-    float accelerate = 0.0f; ///< right trigger, 0..1
-    float brake = 0.0f;      ///< left trigger, 0..1
+    bool connected = false;   ///< a controller is open
+    float steering = 0.0f;    ///< left stick X, -1 (left) .. 1 (right)
+    float accelerate = 0.0f;  ///< right trigger, 0..1
+    float brake = 0.0f;       ///< left trigger, 0..1
 };
 
 /// Everything the event pump collected since the previous call.
@@ -76,7 +76,7 @@ struct InputFrame {
 
 /// The window and its GL context. Owns the SDL video and controller subsystems.
 class Window {
-public:
+  public:
     /// Opens the window; nullptr (and one log line) when there is no display or no GL 3.3.
     static std::unique_ptr<Window> create(const WindowOptions& options, Log& log);
     ~Window();
@@ -102,13 +102,13 @@ public:
     /// GL renderer string (for logs: "llvmpipe ...").
     std::string gl_renderer() const;
 
-private:
+  private:
     Window() = default;
     void close_controller();
 
     Log* log_ = nullptr;
     SDL_Window* window_ = nullptr;
-    void* context_ = nullptr;  // SDL_GLContext
+    void* context_ = nullptr;     // SDL_GLContext
     void* controller_ = nullptr;  // SDL_GameController*
     std::int32_t controller_id_ = -1;
     std::int64_t touch_finger_ = -1;  // finger that acts as the primary pointer

@@ -1,0 +1,440 @@
+// Render tests: frames built by hand, drawn in a real GL window (Xvfb when headless), read
+// back and checked pixel by pixel. Screenshots land in the test's temp folder and in
+// MR_SCREENSHOT_DIR when that is set.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "app/desktop/models.h"
+#include "app/desktop/text.h"
+#include "desktop/display_fixture.h"
+
+namespace mr::desktop {
+namespace {
+
+using testing::DisplayTest;
+using testing::near_colour;
+
+// ---- scene helpers --------------------------------------------------------------------
+
+MeshInstance primitive(Primitive kind, glm::vec3 position, glm::vec3 size, glm::vec4 colour,
+                       std::string texture = {}) {
+    MeshInstance m;
+    m.primitive = kind;
+    m.world = glm::scale(glm::translate(glm::mat4(1.0f), position), size);
+    m.material.base_colour = colour;
+    m.material.texture = std::move(texture);
+    return m;
+}
+
+MeshInstance model(const std::string& name, glm::vec3 position, float yaw_degrees = 0.0f) {
+    MeshInstance m;
+    m.primitive = Primitive::model;
+    m.model = name;
+    m.world = glm::rotate(glm::translate(glm::mat4(1.0f), position), glm::radians(yaw_degrees),
+                          glm::vec3(0, 1, 0));
+    return m;
+}
+
+// Ground, a bus at the origin facing +Z, and scenery around it (no yellow besides the bus).
+FrameDescription bus_scene(const Camera& camera, glm::vec4 paint) {
+    FrameDescription frame;
+    frame.camera = camera;
+    MeshInstance ground =
+        primitive(Primitive::plane, {0, 0, 0}, {200, 1, 200}, glm::vec4(1), "gen:grass");
+    ground.material.texture_repeat = {40, 40};
+    ground.material.casts_shadow = false;
+    frame.meshes.push_back(ground);
+    frame.meshes.push_back(
+        primitive(Primitive::box, {0, 0.01f, 0}, {7, 0.02f, 200}, {0.3f, 0.3f, 0.32f, 1}));
+    MeshInstance bus = model("school_bus", {0, 0, 0});
+    bus.material.paint = paint;
+    frame.meshes.push_back(bus);
+    for (float z : {-30.0f, -18.0f, -6.0f, 8.0f}) {
+        frame.meshes.push_back(model("tree", {-9, 0, z}));
+        frame.meshes.push_back(model("tree", {10, 0, z - 4}));
+    }
+    frame.meshes.push_back(model("house", {-22, 0, -20}, 90.0f));
+    frame.meshes.push_back(model("house", {24, 0, -34}, -90.0f));
+    frame.meshes.push_back(model("bus_stop", {-5, 0, 14}, 90.0f));
+    frame.meshes.push_back(model("child", {-4.2f, 0, 12.5f}, 90.0f));
+    frame.meshes.push_back(model("driver", {-2.4f, 0, 3.0f}, 90.0f));
+    for (float z : {-10.0f, -13.0f}) frame.meshes.push_back(model("cone", {2.5f, 0, z}));
+    return frame;
+}
+
+// Screen box of a model instance: its model bounds projected (min x, min y, max x, max y).
+glm::vec4 screen_box(const Camera& camera, const CompositeModel& m, const glm::mat4& world,
+                     glm::ivec2 size) {
+    const auto [lo, hi] = model_bounds(m);
+    glm::vec4 box{1e9f, 1e9f, -1e9f, -1e9f};
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 c{(corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y,
+                          (corner & 4) ? hi.z : lo.z};
+        const glm::vec3 p = project_to_window(camera, glm::vec3(world * glm::vec4(c, 1)), size);
+        box = {std::min(box.x, p.x), std::min(box.y, p.y), std::max(box.z, p.x),
+               std::max(box.w, p.y)};
+    }
+    return box;
+}
+
+// Bus yellow, lit or in shade; excludes orange cones, amber lamps, brown trunks and skin.
+bool is_yellow(const std::uint8_t* p) {
+    return p[0] > 110 && p[1] > p[0] * 0.6f && p[2] < p[0] * 0.2f;
+}
+bool is_red(const std::uint8_t* p) {
+    return p[0] > 110 && p[1] < 60 && p[2] < 60;
+}
+
+struct Counts {
+    int inside = 0;
+    int inside_total = 0;
+    int outside = 0;
+};
+
+// Pixels passing `test` inside `box` and outside it grown by `margin` pixels.
+template <typename Test>
+Counts count_pixels(const Image& image, glm::vec4 box, float margin, Test test) {
+    Counts c;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const bool in_box = x >= box.x && x <= box.z && y >= box.y && y <= box.w;
+            const bool near_box = x >= box.x - margin && x <= box.z + margin &&
+                                  y >= box.y - margin && y <= box.w + margin;
+            const bool hit = test(image.at(x, y));
+            if (in_box) {
+                ++c.inside_total;
+                if (hit) ++c.inside;
+            } else if (!near_box && hit) {
+                ++c.outside;
+            }
+        }
+    }
+    return c;
+}
+
+// ---- 3D ---------------------------------------------------------------------------------
+
+struct BusCase {
+    const char* name;
+    glm::vec3 eye;
+    glm::vec3 target;
+    glm::vec4 paint;
+    bool bus_in_view;
+};
+
+class BusSceneTest : public DisplayTest, public ::testing::WithParamInterface<BusCase> {};
+
+TEST_P(BusSceneTest, BusPaintShowsWhereTheBusProjects) {
+    const BusCase& c = GetParam();
+    const Camera camera = camera_looking_at(c.eye, c.target, 55.0f);
+    const FrameDescription frame = bus_scene(camera, c.paint);
+    const Image image = draw_and_capture(frame, std::string("bus_") + c.name);
+    ASSERT_EQ(image.width, 1280);
+    ASSERT_EQ(image.height, 800);
+
+    const CompositeModel* bus = renderer_->models().find("school_bus");
+    ASSERT_NE(bus, nullptr);
+    const glm::vec4 box = screen_box(camera, *bus, glm::mat4(1.0f), {image.width, image.height});
+    const Counts yellow = count_pixels(image, box, 6.0f, is_yellow);
+    const Counts red = count_pixels(image, box, 6.0f, is_red);
+    const bool painted_red = c.paint.a > 0.0f;
+    if (!c.bus_in_view) {
+        EXPECT_EQ(yellow.inside + yellow.outside, 0) << "yellow with the bus behind the camera";
+        return;
+    }
+    ASSERT_GT(box.z - box.x, 100.0f) << "bus should cover a good part of the screen";
+    // The body is most of the bus's silhouette; lit sides read as yellow (or red paint).
+    const Counts& body = painted_red ? red : yellow;
+    EXPECT_GT(body.inside, body.inside_total / 6) << "paint inside the bus's screen box";
+    EXPECT_EQ(yellow.outside, 0) << "yellow outside the bus's screen box";
+    if (painted_red) {
+        EXPECT_LT(yellow.inside, yellow.inside_total / 100) << "paint replaced the yellow";
+    }
+
+    // Sky above the horizon, ground below the bus.
+    EXPECT_TRUE(near_colour(image.at(image.width / 2, 2), 140, 191, 242, 12));
+    const std::uint8_t* ground = image.at(image.width - 10, image.height - 10);
+    EXPECT_GT(ground[1], ground[0]) << "grass is green";
+    EXPECT_GT(ground[1], ground[2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, BusSceneTest,
+    ::testing::Values(BusCase{"front_quarter", {9, 4, 14}, {0, 1.4f, 0}, {0, 0, 0, 0}, true},
+                      BusCase{"door_side_shade", {-14, 3, 1}, {0, 1.4f, 0}, {0, 0, 0, 0}, true},
+                      BusCase{"driver_side", {14, 3, 1}, {0, 1.4f, 0}, {0, 0, 0, 0}, true},
+                      BusCase{
+                          "painted_red", {9, 4, 14}, {0, 1.4f, 0}, {0.8f, 0.05f, 0.05f, 1}, true},
+                      BusCase{"looking_away", {9, 4, 14}, {30, 1.4f, 50}, {0, 0, 0, 0}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DisplayTest, EveryBuiltInModelDrawsWithoutPlaceholder) {
+    // Each model alone in front of the camera: something other than sky appears, and the
+    // magenta of an unknown model never does.
+    for (const std::string& name : renderer_->models().names()) {
+        FrameDescription frame;
+        const CompositeModel* m = renderer_->models().find(name);
+        const auto [lo, hi] = model_bounds(*m);
+        const float extent = glm::length(hi - lo);
+        frame.camera = camera_looking_at(glm::vec3(0.7f, 0.5f, 1.0f) * extent + (lo + hi) * 0.5f,
+                                         (lo + hi) * 0.5f);
+        frame.meshes.push_back(model(name, {0, 0, 0}));
+        const Image image = draw_and_capture(frame, "model_" + name);
+        int drawn = 0;
+        int magenta = 0;
+        for (int y = 0; y < image.height; y += 2) {
+            for (int x = 0; x < image.width; x += 2) {
+                const std::uint8_t* p = image.at(x, y);
+                if (!near_colour(p, 140, 191, 242, 6)) ++drawn;
+                if (near_colour(p, 255, 0, 255, 10)) ++magenta;
+            }
+        }
+        EXPECT_GT(drawn, 2000) << name;
+        EXPECT_EQ(magenta, 0) << name;
+    }
+}
+
+TEST_F(DisplayTest, UnknownModelAndMissingTextureShowMagentaAndLogOnce) {
+    FrameDescription frame;
+    frame.camera = camera_looking_at({0, 1, 5}, {0, 0.5f, 0});
+    frame.meshes.push_back(model("no_such_model", {-1, 0, 0}));
+    frame.meshes.back().world = glm::scale(frame.meshes.back().world, glm::vec3(1.2f));
+    frame.meshes.push_back(primitive(Primitive::box, {1.2f, 0.5f, 0}, {1, 1, 1}, glm::vec4(1),
+                                     "textures/missing.png"));
+    for (int i = 0; i < 3; ++i) draw_and_capture(frame, "placeholders");
+    const Image image = renderer_->read_pixels();
+    int magenta = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x)
+            magenta += near_colour(image.at(x, y), 255, 0, 255, 40) ? 1 : 0;
+    }
+    EXPECT_GT(magenta, 1000);
+    int model_lines = 0;
+    int texture_lines = 0;
+    for (const LogLine& line : log_.lines()) {
+        model_lines += line.text.find("no_such_model") != std::string::npos ? 1 : 0;
+        texture_lines += line.text.find("missing.png") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(model_lines, 1);
+    EXPECT_EQ(texture_lines, 1);
+}
+
+// ---- interface quads ------------------------------------------------------------------
+
+struct QuadProbe {
+    const char* name;
+    std::vector<UiItem> items;
+    glm::ivec2 point;     // window pixel, y down
+    glm::ivec3 expected;  // RGB
+};
+
+class QuadTest : public DisplayTest, public ::testing::WithParamInterface<QuadProbe> {};
+
+UiQuad quad(ReferenceRect rect, glm::vec4 colour, float fill = 1.0f, float alpha = 1.0f) {
+    UiQuad q;
+    q.rect = rect;
+    q.colour = colour;
+    q.fill = fill;
+    q.alpha = alpha;
+    return q;
+}
+
+TEST_P(QuadTest, PixelMatches) {
+    const QuadProbe& probe = GetParam();
+    FrameDescription frame;
+    frame.clear_colour = {0, 0, 0, 1};
+    frame.ui = probe.items;
+    const Image image = draw_and_capture(frame, std::string("quad_") + probe.name);
+    const std::uint8_t* p = image.at(probe.point.x, probe.point.y);
+    EXPECT_TRUE(near_colour(p, probe.expected.r, probe.expected.g, probe.expected.b, 6))
+        << "got " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
+}
+
+const glm::vec4 kRed{1, 0, 0, 1};
+const glm::vec4 kBlue{0, 0, 1, 1};
+
+INSTANTIATE_TEST_SUITE_P(
+    Probes, QuadTest,
+    ::testing::Values(
+        QuadProbe{"fill_inside", {quad({100, 100, 400, 100}, kRed, 0.5f)}, {290, 150}, {255, 0, 0}},
+        QuadProbe{"fill_beyond", {quad({100, 100, 400, 100}, kRed, 0.5f)}, {310, 150}, {0, 0, 0}},
+        QuadProbe{
+            "alpha_half", {quad({0, 0, 1280, 800}, kRed, 1.0f, 0.5f)}, {640, 400}, {128, 0, 0}},
+        QuadProbe{
+            "colour_alpha", {quad({0, 0, 1280, 800}, {0, 1, 0, 0.25f})}, {640, 400}, {0, 64, 0}},
+        QuadProbe{"later_on_top",
+                  {quad({0, 0, 640, 400}, kRed), quad({0, 0, 640, 400}, kBlue)},
+                  {100, 100},
+                  {0, 0, 255}},
+        QuadProbe{"rotated_corner_empty",
+                  {[] {
+                      UiQuad q = quad({500, 300, 200, 200}, kRed);
+                      q.rotation_degrees = 45.0f;
+                      return q;
+                  }()},
+                  {505, 305},
+                  {0, 0, 0}},
+        QuadProbe{"rotated_tip",
+                  {[] {
+                      UiQuad q = quad({500, 300, 200, 200}, kRed);
+                      q.rotation_degrees = 45.0f;
+                      return q;
+                  }()},
+                  {600, 305},
+                  {255, 0, 0}},
+        QuadProbe{"screen_texture_bottom_left",
+                  {ScreenTexture{0, 0, 100, 50, "gen:white", kBlue}},
+                  {50, 775},
+                  {0, 0, 255}},
+        QuadProbe{"screen_texture_not_top",
+                  {ScreenTexture{0, 0, 100, 50, "gen:white", kBlue}},
+                  {50, 25},
+                  {0, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DisplayTest, ReferenceLayoutStretchesPerAxis) {
+    window_->set_size(640, 600);
+    for (int i = 0; i < 20 && window_->drawable_size() != glm::ivec2(640, 600); ++i)
+        window_->poll_events();
+    ASSERT_EQ(window_->drawable_size(), glm::ivec2(640, 600));
+    FrameDescription frame;
+    frame.clear_colour = {0, 0, 0, 1};
+    frame.ui.push_back(quad({640, 400, 640, 400}, kRed));  // bottom-right quarter
+    const Image image = draw_and_capture(frame, "stretched");
+    EXPECT_TRUE(near_colour(image.at(330, 310), 255, 0, 0, 4));
+    EXPECT_TRUE(near_colour(image.at(310, 290), 0, 0, 0, 4));
+    EXPECT_TRUE(near_colour(image.at(639, 599), 255, 0, 0, 4));
+}
+
+// ---- text -------------------------------------------------------------------------------
+
+struct Label {
+    const char* text;
+    ReferenceRect rect;
+};
+
+bool is_ink(const std::uint8_t* p) {
+    return p[0] > 120 && p[1] > 120 && p[2] > 120;
+}
+
+TEST_F(DisplayTest, LabelsInEveryScriptInkOnlyInsideTheirRects) {
+    const std::vector<Label> labels{
+        {"إعدادات", {40, 40, 560, 120}},           {"جار التحميل", {680, 40, 560, 120}},
+        {"読み込んでいます", {40, 240, 560, 120}}, {"設定", {680, 240, 560, 120}},
+        {"Läser in", {40, 440, 560, 120}},         {"Paramètres", {680, 440, 560, 120}},
+        {"أرجو الإنتظار", {40, 640, 560, 120}},    {"Ääni · Vänta", {680, 640, 560, 120}},
+    };
+    FrameDescription frame;
+    frame.clear_colour = {0.1f, 0.1f, 0.2f, 1};
+    for (const Label& l : labels) {
+        TextItem t;
+        t.text = l.text;
+        t.font_size = 45;
+        t.rect = l.rect;
+        frame.ui.push_back(t);
+    }
+    const Image image = draw_and_capture(frame, "labels");
+    std::vector<int> ink(labels.size(), 0);
+    int stray = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (!is_ink(image.at(x, y))) continue;
+            bool inside = false;
+            for (std::size_t i = 0; i < labels.size(); ++i) {
+                const ReferenceRect& r = labels[i].rect;
+                if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) {
+                    ++ink[i];
+                    inside = true;
+                }
+            }
+            stray += inside ? 0 : 1;
+        }
+    }
+    for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_GT(ink[i], 300) << labels[i].text;
+    EXPECT_EQ(stray, 0);
+}
+
+// Columns of a rectangle that hold ink (min x, max x), or {-1, -1}.
+glm::ivec2 ink_columns(const Image& image, const ReferenceRect& r) {
+    glm::ivec2 span{-1, -1};
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y) {
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+            if (!is_ink(image.at(x, y))) continue;
+            span.x = span.x < 0 ? x : std::min(span.x, x);
+            span.y = std::max(span.y, x);
+        }
+    }
+    return span;
+}
+
+TEST_F(DisplayTest, AlignmentPlacesInkAtTheRequestedEdge) {
+    struct Case {
+        HorizontalAlign align;
+        const char* text;
+    };
+    const std::vector<Case> cases{{HorizontalAlign::left, "إعدادات"},
+                                  {HorizontalAlign::right, "إعدادات"},
+                                  {HorizontalAlign::left, "Paramètres"},
+                                  {HorizontalAlign::right, "設定"}};
+    FrameDescription frame;
+    frame.clear_colour = {0, 0, 0, 1};
+    std::vector<ReferenceRect> rects;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        TextItem t;
+        t.text = cases[i].text;
+        t.font_size = 40;
+        t.align = cases[i].align;
+        t.rect = {100, 40.0f + 180.0f * static_cast<float>(i), 1000, 140};
+        rects.push_back(t.rect);
+        frame.ui.push_back(t);
+    }
+    const Image image = draw_and_capture(frame, "alignment");
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const glm::ivec2 span = ink_columns(image, rects[i]);
+        ASSERT_GE(span.x, 0) << cases[i].text;
+        if (cases[i].align == HorizontalAlign::left) {
+            EXPECT_LT(span.x, 100 + 12) << cases[i].text;
+        } else {
+            EXPECT_GT(span.y, 1100 - 12) << cases[i].text;
+        }
+    }
+}
+
+TEST_F(DisplayTest, TextIsShapedOnceAndReusedAcrossFrames) {
+    FrameDescription frame;
+    for (const char* text : {"جار التحميل", "読み込んでいます", "Chargement.."}) {
+        TextItem t;
+        t.text = text;
+        t.rect = {0, 0, 1280, 200};
+        frame.ui.push_back(t);
+    }
+    renderer_->draw(frame, window_->drawable_size());
+    const std::uint64_t after_first = renderer_->stats().text_rasterised;
+    EXPECT_GT(after_first, 0u);
+    for (int i = 0; i < 5; ++i) renderer_->draw(frame, window_->drawable_size());
+    EXPECT_EQ(renderer_->stats().text_rasterised, after_first);
+    EXPECT_EQ(renderer_->stats().text_cache_entries, frame.ui.size());
+}
+
+TEST_F(DisplayTest, ScreenshotFileRoundTrips) {
+    FrameDescription frame;
+    frame.clear_colour = {0, 0, 0, 1};
+    frame.ui.push_back(quad({0, 0, 640, 800}, {0.2f, 0.6f, 1.0f, 1}));
+    renderer_->draw(frame, window_->drawable_size());
+    const auto path = output_dir() / "roundtrip.png";
+    ASSERT_TRUE(renderer_->write_screenshot(path));
+    const std::optional<Image> loaded = load_image(path);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->width, 1280);
+    EXPECT_TRUE(near_colour(loaded->at(10, 10), 51, 153, 255, 3));
+    EXPECT_TRUE(near_colour(loaded->at(1270, 10), 0, 0, 0, 3));
+}
+
+}  // namespace
+}  // namespace mr::desktop
