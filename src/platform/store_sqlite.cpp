@@ -280,9 +280,12 @@ SqliteOpenResult SqliteStore::open(const std::filesystem::path& file, Log& log,
         file.c_str(), &raw,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
         nullptr);
-    Db db(raw);  // closed on every path, also when opening failed
+    Db db(raw);               // closed on every path, also when opening failed
+    Statement statements[3];  // finalized before the connection closes
+    StoreValues values;
     SqliteOpenResult result;
     const auto fail = [&](Failure failure) {
+        for (Statement& statement : statements) statement.reset();
         db.reset();
         // A damaged file is kept as found: take away what this attempt added, an empty WAL
         // and the index SQLite made. Never for a file that is merely busy: another game
@@ -304,8 +307,6 @@ SqliteOpenResult SqliteStore::open(const std::filesystem::path& file, Log& log,
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(db.get(), static_cast<int>(tuning.busy_timeout.count()));
 
-    Statement statements[3];
-    StoreValues values;
     const auto prepare_and_load = [&]() -> std::optional<Failure> {
         const char* sql[3] = {kSetInt, kSetText, kDelete};
         for (int i = 0; i < 3; ++i) {
@@ -337,8 +338,6 @@ SqliteOpenResult SqliteStore::open(const std::filesystem::path& file, Log& log,
         if (auto failure = check_layout(version, objects)) return fail(*failure);
         if (auto failure = prepare_and_load()) return fail(*failure);
     }
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-
     if (auto failure = set_modes(db.get(), tuning, file_existed, file, log)) {
         return fail(*failure);
     }
@@ -350,6 +349,8 @@ SqliteOpenResult SqliteStore::open(const std::filesystem::path& file, Log& log,
         if (auto failure = prepare_and_load()) return fail(*failure);
     }
 
+    // Sound: from now on closing folds the WAL back into the file as usual.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     if (sqlite3_db_readonly(db.get(), "main") == 1) {
         log.errorf("Store file \"{}\" can only be read; changes made in this run will not be kept",
                    file.string());
