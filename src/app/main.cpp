@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -85,6 +86,12 @@ int run_headless(const Args& a) {
     return runner.run(std::cout, std::cerr);
 }
 
+// The demo script walks what the game has so far, for runs without a window.
+Args with_demo(Args a) {
+    if (a.run.script.empty()) a.run.script = std::filesystem::path(MR_DEFAULT_ASSET_DIR) / "scripts" / "demo.txt";
+    return a;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,11 +101,11 @@ int main(int argc, char** argv) {
 #ifdef MR_WINDOWED
     if (!mr::desktop::has_display()) {
         std::cout << "morning-route: no display found; running the headless demo instead\n";
-        return run_headless(args);
+        return run_headless(with_demo(args));
     }
     return mr::desktop::run_window(args.run, args.screenshot, args.frames);
 #else
-    std::cout << "morning-route: this build has no window front end; running headless\n";
-    return run_headless(args);
+    std::cout << "morning-route: this build has no window front end; running the headless demo\n";
+    return run_headless(with_demo(args));
 #endif
 }

@@ -102,9 +102,10 @@ void Runner::trace(const std::string& kind, const std::function<void(std::string
 bool Runner::quit() const { return game_->quit_requested(); }
 
 bool Runner::step() {
-    if (quit()) return false;
-    game_->frame(kFrameTime);
+    if (!quit()) game_->frame(kFrameTime);
     if (quit() && !quit_traced_) {
+        // However the quit came (the game's own "Yes", or the script), components hear
+        // of it once and the trace records it once.
         quit_traced_ = true;
         game_->notify_quit();
         trace("quit", [](std::string&) {});

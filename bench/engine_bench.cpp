@@ -1,0 +1,109 @@
+// Frame cost of the engine core: idle components, pending delayed calls and sequences,
+// and leaving a large scene.
+
+#include <benchmark/benchmark.h>
+
+#include "platform/game.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+mr::GameConfig quiet() {
+    mr::GameConfig c;
+    c.echo_log = false;
+    return c;
+}
+
+// A component that takes part in every frame and does next to nothing.
+struct Idle : mr::Component {
+    int ticks = 0;
+    void update() override { ++ticks; }
+};
+
+// A component with no per-frame callbacks at all.
+struct Passive : mr::Component {
+    int value = 0;
+};
+
+struct Waiter : mr::Component {
+    Waiter() { bind("Later", [] {}); }
+    mr::Sequence wait_long() { co_await mr::wait_seconds(1e6); }
+};
+
+void BM_FrameWithIdleComponents(benchmark::State& state) {
+    mr::Game game(quiet());
+    game.scenes().registry().add("Idle", [](mr::Game& g) {
+        // 2,000 objects, 5,000 components: 2,500 with a per-frame callback, the rest without.
+        for (int i = 0; i < 2000; ++i) {
+            auto& o = g.create_object("Object" + std::to_string(i));
+            o.add_component<Idle>();
+            if (i % 2 == 0) o.add_component<Idle>();
+            o.add_component<Passive>();
+            if (i % 2 == 1) o.add_component<Passive>();
+        }
+    });
+    game.boot("Idle");
+    game.frame(kFrame);
+    for (auto _ : state) game.frame(kFrame);
+    state.counters["components"] = 5000;
+}
+BENCHMARK(BM_FrameWithIdleComponents)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameWithPendingCallsAndSequences(benchmark::State& state) {
+    mr::Game game(quiet());
+    game.scenes().registry().add("Waiting", [](mr::Game& g) {
+        auto& o = g.create_object("Waiters");
+        for (int i = 0; i < 100; ++i) o.add_component<Waiter>();
+    });
+    game.boot("Waiting");
+    game.frame(kFrame);
+    int n = 0;
+    for (auto* w : game.find_objects_of_type<Waiter>()) {
+        for (int i = 0; i < 50; ++i, ++n) w->invoke("Later", 1e6 + i);
+        for (int i = 0; i < 50; ++i, ++n) w->start_sequence(w->wait_long());
+    }
+    for (auto _ : state) game.frame(kFrame);
+    state.counters["pending"] = n;
+}
+BENCHMARK(BM_FrameWithPendingCallsAndSequences)->Unit(benchmark::kMicrosecond);
+
+// Due calls cost in proportion to their number.
+void BM_DueCalls(benchmark::State& state) {
+    mr::Game game(quiet());
+    game.scenes().registry().add("Waiting", [](mr::Game& g) { g.create_object("W").add_component<Waiter>(); });
+    game.boot("Waiting");
+    auto* w = game.find_object_of_type<Waiter>();
+    const auto due = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < due; ++i) w->invoke("Later", 0);
+        state.ResumeTiming();
+        game.frame(kFrame);
+    }
+    state.SetComplexityN(due);
+}
+BENCHMARK(BM_DueCalls)->Arg(10)->Arg(100)->Arg(1000)->Complexity()->Unit(benchmark::kMicrosecond);
+
+void BM_SwitchAwayFromLargeScene(benchmark::State& state) {
+    mr::Game game(quiet());
+    game.scenes().registry().add("Large", [](mr::Game& g) {
+        for (int i = 0; i < 2000; ++i) {
+            auto& o = g.create_object("Object" + std::to_string(i));
+            o.add_component<Idle>();
+            o.add_component<Passive>();
+        }
+    });
+    game.scenes().registry().add("Small", [](mr::Game& g) { g.create_object("Only"); });
+    for (auto _ : state) {
+        state.PauseTiming();
+        game.boot("Large");
+        game.frame(kFrame);
+        game.scenes().load("Small");
+        state.ResumeTiming();
+        game.scenes().apply_pending();
+    }
+}
+BENCHMARK(BM_SwitchAwayFromLargeScene)->Unit(benchmark::kMillisecond);
+
+}  // namespace

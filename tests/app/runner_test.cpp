@@ -1,0 +1,172 @@
+// The headless runner: scripts that pass, fail and are malformed; traces; determinism.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/headless/runner.h"
+#include "platform/game.h"
+#include "platform/ui.h"
+
+namespace mr::headless {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A tiny two-screen game: a title screen with a button that stores a number and
+// moves on, and a second screen.
+struct Title : Component {
+    Title() {
+        bind("Pressed", [this](const Value& v) {
+            prefs().set_int("Pressed", 1);
+            log().info("Pressed " + value_text(v));
+            game().scenes().load("Second");
+        });
+    }
+};
+
+void setup(Game& g) {
+    g.scenes().registry().add("Title", [](Game& game) {
+        auto& canvas = game.create_object("Canvas");
+        canvas.add_component<Canvas>();
+        auto& logic = game.create_object("Logic");
+        logic.add_component<Title>();
+        auto& play = game.create_object("Play", &canvas);
+        play.add_component<Image>().size = {200, 80};
+        auto& b = play.add_component<Button>();
+        b.target_object = &logic;
+        b.operation = "Pressed";
+        auto& label = game.create_object("Caption", &canvas);
+        label.add_component<Label>().text = "Morning Route";
+    });
+    g.scenes().registry().add("Second", [](Game& game) { game.create_object("Marker"); });
+}
+
+class RunnerTest : public ::testing::Test {
+protected:
+    RunnerTest() {
+        dir = fs::temp_directory_path() /
+              ("mr-runner-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~RunnerTest() override { fs::remove_all(dir); }
+
+    int run(const std::string& script, fs::path trace = {}) {
+        RunOptions o;
+        o.data_dir = dir / "data";
+        o.trace = std::move(trace);
+        o.echo_log = false;
+        Runner r(o, setup);
+        out.str("");
+        err.str("");
+        return r.run_script(script, out, err);
+    }
+    fs::path dir;
+    std::ostringstream out, err;
+};
+
+TEST_F(RunnerTest, PassingScript) {
+    EXPECT_EQ(run("# a comment\n"
+                  "expect-scene title\n"
+                  "expect-label Caption Morning Route\n"
+                  "expect-missing Pressed\n"
+                  "press Play\n"
+                  "until-scene Second 2\n"
+                  "expect-int Pressed 1\n"
+                  "expect-log Pressed Play\n"
+                  "set-text name \"Ada Lovelace\"\n"
+                  "expect-text name Ada Lovelace\n"
+                  "set Coins 5\n"
+                  "delete Coins\n"
+                  "expect-missing Coins\n"
+                  "expect-time-scale 1\n"
+                  "expect-active Marker\n"
+                  "expect-inactive Play\n"),
+              0)
+        << err.str();
+}
+
+struct FailCase {
+    const char* script;
+    const char* message;
+};
+
+TEST_F(RunnerTest, FailedExpectationsExitOneWithLineAndFinding) {
+    const FailCase cases[] = {
+        {"frames 1\nexpect-scene Second\n", "line 2: expect-scene Second\n  the scene is \"Title\""},
+        {"set Level 3\nexpect-int Level 4\n", "found int 3"},
+        {"set-text Level x\nexpect-int Level 4\n", "found text \"x\""},
+        {"expect-label Caption Other\n", "the label reads \"Morning Route\""},
+        {"press Nothing\n", "no active button"},
+        {"until-scene Second 0.5\n", "not reached within 0.5 s"},
+        {"expect-log Pressed\n", "no log line containing"},
+        {"expect-active Nowhere\n", "no such object"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.script), 1) << c.script;
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << c.script << " gave: " << err.str();
+    }
+}
+
+TEST_F(RunnerTest, MalformedScriptsExitTwoBeforeAnythingRuns) {
+    const FailCase cases[] = {
+        {"frames 1\njump 3\n", "script line 2: unknown command \"jump\""},
+        {"frames\n", "\"frames\" takes 1 argument(s), got 0"},
+        {"frames ten\n", "needs a number, got \"ten\""},
+        {"tap 1\n", "takes 2 argument(s)"},
+        {"press \"Play\n", "unclosed quote"},
+        {"set Coins 5 6\n", "takes 2 argument(s), got 3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.script), 2) << c.script;
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << c.script << " gave: " << err.str();
+    }
+}
+
+TEST_F(RunnerTest, CommandsOfMissingSubsystemsExitTwoAndSaySo) {
+    EXPECT_EQ(run("drive-to Stop1 30\n"), 2);
+    EXPECT_NE(err.str().find("needs the driving subsystem"), std::string::npos);
+}
+
+TEST_F(RunnerTest, TraceRecordsScenesPrefsAndLogAndRepeatsExactly) {
+    const std::string script = "press Play\nuntil-scene Second\nset-text note hi\ndelete note\nframes 3\nquit\n";
+    ASSERT_EQ(run(script, dir / "a.jsonl"), 0) << err.str();
+    fs::remove_all(dir / "data");
+    ASSERT_EQ(run(script, dir / "b.jsonl"), 0) << err.str();
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    const std::string a = read(dir / "a.jsonl");
+    EXPECT_EQ(a, read(dir / "b.jsonl"));
+    for (const char* needle : {"\"kind\":\"scene\",\"name\":\"Title\"", "\"kind\":\"scene\",\"name\":\"Second\"",
+                               "\"kind\":\"pref\",\"key\":\"Pressed\",\"value\":1",
+                               "\"kind\":\"pref\",\"key\":\"note\",\"value\":\"hi\"",
+                               "\"kind\":\"pref\",\"key\":\"note\",\"deleted\":true",
+                               "\"kind\":\"log\",\"level\":\"info\",\"text\":\"Pressed Play\"", "\"kind\":\"quit\""}) {
+        EXPECT_NE(a.find(needle), std::string::npos) << needle << "\n" << a;
+    }
+    EXPECT_EQ(a.rfind("{\"t\":", 0), 0u);
+}
+
+TEST_F(RunnerTest, ScriptStopsWhenTheGameQuits) {
+    EXPECT_EQ(run("quit\nexpect-scene Nowhere\n"), 0);
+    EXPECT_NE(out.str().find("the game has quit"), std::string::npos);
+}
+
+TEST_F(RunnerTest, ExecutableReportsBadUsage) {
+    const std::string bin = MR_BINARY_PATH;
+    EXPECT_EQ(WEXITSTATUS(std::system((bin + " --headless --seed x >/dev/null 2>&1").c_str())), 2);
+    EXPECT_EQ(WEXITSTATUS(std::system((bin + " --no-such-option >/dev/null 2>&1").c_str())), 2);
+    EXPECT_EQ(WEXITSTATUS(std::system((bin + " --headless --script /nonexistent/script >/dev/null 2>&1").c_str())),
+              2);
+}
+
+}  // namespace
+}  // namespace mr::headless
