@@ -20,7 +20,7 @@ namespace mr::desktop::testing {
 
 /// Opens a 1280 x 800 window (vsync off) and a renderer on it.
 class DisplayTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override;
     void TearDown() override;
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/log.h"
 
@@ -65,20 +66,27 @@ const AudioClip* AudioMixer::clip(const std::string& path) {
     if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length)) {
         log_->errorf("audio: cannot load clip {}: {}", path, SDL_GetError());
     } else {
-        SDL_AudioStream* stream =
-            SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2, options_.sample_rate);
-        if (!stream) {
+        // One conversion of the whole clip (format, channels and rate at once).
+        SDL_AudioCVT cvt;
+        if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2,
+                              options_.sample_rate) < 0) {
             log_->errorf("audio: cannot convert clip {}: {}", path, SDL_GetError());
         } else {
-            SDL_AudioStreamPut(stream, buffer, static_cast<int>(length));
-            SDL_AudioStreamFlush(stream);
-            loaded = std::make_unique<AudioClip>();
-            const int available = SDL_AudioStreamAvailable(stream);
-            loaded->samples.resize(static_cast<std::size_t>(available) / sizeof(float));
-            const int got = SDL_AudioStreamGet(stream, loaded->samples.data(), available);
-            loaded->samples.resize(static_cast<std::size_t>(std::max(got, 0)) / sizeof(float));
-            loaded->frames = loaded->samples.size() / 2;
-            SDL_FreeAudioStream(stream);
+            std::vector<Uint8> work(static_cast<std::size_t>(length) *
+                                    static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
+            std::memcpy(work.data(), buffer, length);
+            cvt.buf = work.data();
+            cvt.len = static_cast<int>(length);
+            if (SDL_ConvertAudio(&cvt) != 0) {
+                log_->errorf("audio: cannot convert clip {}: {}", path, SDL_GetError());
+            } else {
+                loaded = std::make_unique<AudioClip>();
+                const std::size_t count =
+                    static_cast<std::size_t>(cvt.len_cvt) / sizeof(float) / 2 * 2;
+                loaded->samples.resize(count);
+                std::memcpy(loaded->samples.data(), work.data(), count * sizeof(float));
+                loaded->frames = count / 2;
+            }
         }
         SDL_FreeWAV(buffer);
     }
@@ -100,8 +108,9 @@ void AudioMixer::submit(const SoundFrame& frame) {
                             [&](const SoundVoice& v) { return v.id == voice.id; });
     });
     for (const SoundVoice& v : frame.voices) {
-        auto it = std::find_if(voices_.begin(), voices_.end(),
-                               [&](const Voice& voice) { return !voice.one_shot && voice.id == v.id; });
+        auto it = std::find_if(voices_.begin(), voices_.end(), [&](const Voice& voice) {
+            return !voice.one_shot && voice.id == v.id;
+        });
         if (it == voices_.end()) {
             voices_.push_back(Voice{});
             it = std::prev(voices_.end());
@@ -140,8 +149,8 @@ bool AudioMixer::is_playing(std::uint64_t id) const {
 
 std::size_t AudioMixer::active_voices() const {
     const std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(
-        std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.clip && !v.finished; }));
+    return static_cast<std::size_t>(std::count_if(
+        voices_.begin(), voices_.end(), [](const Voice& v) { return v.clip && !v.finished; }));
 }
 
 // ---- mixing -----------------------------------------------------------------------------

@@ -49,7 +49,7 @@ std::pair<glm::vec3, glm::vec3> model_bounds(const CompositeModel& model);
 
 /// Named composite models, with the built-ins already registered.
 class ModelLibrary {
-  public:
+public:
     /// A library holding the built-in models.
     ModelLibrary();
 
@@ -60,7 +60,7 @@ class ModelLibrary {
     /// Names of all models, sorted.
     std::vector<std::string> names() const;
 
-  private:
+private:
     std::map<std::string, CompositeModel, std::less<>> models_;
 };
 

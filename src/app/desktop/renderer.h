@@ -58,7 +58,7 @@ struct RenderStats {
 
 /// Draws frame descriptions into the current GL context's default framebuffer.
 class Renderer {
-  public:
+public:
     /// Builds meshes, shaders and samplers in the current GL context (the window's); nullptr
     /// (and a log line) when shaders fail to build.
     static std::unique_ptr<Renderer> create(const RendererOptions& options, Log& log);
@@ -85,7 +85,7 @@ class Renderer {
     /// Counters of the last frame.
     const RenderStats& stats() const;
 
-  private:
+private:
     Renderer();
     struct Impl;
     std::unique_ptr<Impl> impl_;

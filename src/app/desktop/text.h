@@ -75,7 +75,7 @@ struct FontFace {
 
 /// Finds fonts through fontconfig and keeps them open per pixel size.
 class FontLibrary {
-  public:
+public:
     /// Loads the fontconfig configuration; `log` (may be null) gets one line per problem.
     explicit FontLibrary(Log* log);
     ~FontLibrary();
@@ -92,7 +92,7 @@ class FontLibrary {
     /// The face opened at a pixel size, cached; nullptr when it cannot be opened.
     _TTF_Font* open(const FontFace& face, int pixel_size);
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
@@ -108,7 +108,7 @@ struct TextBitmap {
 
 /// Shapes and rasterises text with SDL2_ttf (HarfBuzz), choosing fonts per run.
 class TextRasteriser {
-  public:
+public:
     /// Initialises SDL2_ttf (reference counted) and fontconfig.
     explicit TextRasteriser(Log* log);
     ~TextRasteriser();
@@ -130,7 +130,7 @@ class TextRasteriser {
     /// The font library in use.
     FontLibrary& fonts() { return *fonts_; }
 
-  private:
+private:
     Log* log_;
     bool ttf_ready_ = false;
     bool has_shaping_ = false;
@@ -161,7 +161,7 @@ struct TextKeyHash {
 /// (the renderer deletes their textures there).
 template <typename Key, typename Value, typename Hash = std::hash<Key>>
 class LruCache {
-  public:
+public:
     /// Cache holding at most `budget_bytes` (an entry larger than that is still kept alone).
     explicit LruCache(std::size_t budget_bytes, std::function<void(Value&)> on_evict = {})
         : budget_(budget_bytes), on_evict_(std::move(on_evict)) {}
@@ -194,7 +194,7 @@ class LruCache {
     /// Bytes in use.
     std::size_t bytes() const { return used_; }
 
-  private:
+private:
     struct Entry {
         Key key;
         Value value;

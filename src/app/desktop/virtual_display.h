@@ -11,7 +11,7 @@ namespace mr::desktop {
 
 /// An Xvfb server started by this process; stopped (and DISPLAY restored) on destruction.
 class VirtualDisplay {
-  public:
+public:
     /// Starts `Xvfb :N -screen 0 <width>x<height>x24` on a free N and sets DISPLAY to it.
     /// nullptr when Xvfb is not installed or did not come up within `timeout_seconds`.
     static std::unique_ptr<VirtualDisplay> start(int width = 1280, int height = 800,
@@ -23,7 +23,7 @@ class VirtualDisplay {
     /// The display name, ":N".
     const std::string& name() const { return name_; }
 
-  private:
+private:
     VirtualDisplay() = default;
 
     int pid_ = -1;

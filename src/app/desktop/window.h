@@ -76,7 +76,7 @@ struct InputFrame {
 
 /// The window and its GL context. Owns the SDL video and controller subsystems.
 class Window {
-  public:
+public:
     /// Opens the window; nullptr (and one log line) when there is no display or no GL 3.3.
     static std::unique_ptr<Window> create(const WindowOptions& options, Log& log);
     ~Window();
@@ -102,7 +102,7 @@ class Window {
     /// GL renderer string (for logs: "llvmpipe ...").
     std::string gl_renderer() const;
 
-  private:
+private:
     Window() = default;
     void close_controller();
 
