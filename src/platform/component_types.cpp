@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/game.h"
+#include "platform/physics_components.h"
 #include "platform/render_components.h"
 
 namespace mr {
@@ -326,6 +327,52 @@ void register_engine_components(ComponentTypes& types) {
         r.read("depth", c.depth);
         r.read("background", c.background);
         return c;
+    });
+    auto collider_fields = [](FieldReader& r, Collider& c) {
+        r.read("is_trigger", c.is_trigger);
+        r.read("center", c.center);
+    };
+    types.add("BoxCollider", [collider_fields](GameObject& o, FieldReader& r) -> Component& {
+        auto& c = o.add_component<BoxCollider>();
+        collider_fields(r, c);
+        r.read("size", c.size);
+        return c;
+    });
+    types.add("SphereCollider", [collider_fields](GameObject& o, FieldReader& r) -> Component& {
+        auto& c = o.add_component<SphereCollider>();
+        collider_fields(r, c);
+        r.read("radius", c.radius);
+        return c;
+    });
+    types.add("CapsuleCollider", [collider_fields](GameObject& o, FieldReader& r) -> Component& {
+        auto& c = o.add_component<CapsuleCollider>();
+        collider_fields(r, c);
+        r.read("radius", c.radius);
+        r.read("height", c.height);
+        return c;
+    });
+    types.add("Rigidbody", [](GameObject& o, FieldReader& r) -> Component& {
+        auto& b = o.add_component<Rigidbody>();
+        r.read("mass", b.mass);
+        r.read("is_kinematic", b.is_kinematic);
+        r.read("use_gravity", b.use_gravity);
+        r.read("drag", b.drag);
+        r.read("angular_drag", b.angular_drag);
+        r.read("center_of_mass", b.center_of_mass);
+        return b;
+    });
+    types.add("CharacterController", [](GameObject& o, FieldReader& r) -> Component& {
+        auto& c = o.add_component<CharacterController>();
+        r.read("radius", c.radius);
+        r.read("height", c.height);
+        r.read("center", c.center);
+        return c;
+    });
+    types.add("BoxCollider2D", [](GameObject& o, FieldReader& r) -> Component& {
+        auto& b = o.add_component<BoxCollider2D>();
+        r.read("size", b.size);
+        r.read("offset", b.offset);
+        return b;
     });
     types.add("Light", [](GameObject& o, FieldReader& r) -> Component& {
         auto& l = o.add_component<Light>();

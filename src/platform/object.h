@@ -77,8 +77,8 @@ public:
     /// References `object` (may be null).
     Ref(T* object) {  // NOLINT(google-explicit-constructor): refs are written like pointers
         if (object) {
-            table_ = object->table();
-            id_ = object->id();
+            table_ = object->Object::table();
+            id_ = object->Object::id();
         }
     }
     Ref(T& object) : Ref(&object) {}

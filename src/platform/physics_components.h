@@ -1,0 +1,241 @@
+#pragma once
+// Physics as scene components, on the physics world of src/platform/physics/:
+//
+//   Rigidbody            a body that moves by physics (or kinematically by the game)
+//   BoxCollider, SphereCollider, CapsuleCollider
+//                        shapes; on a body's object or its children they form the body's
+//                        compound shape; without a body above them they are static
+//   CharacterController  a capsule moved by displacements, stopped by static geometry
+//   BoxCollider2D        boxes in the x-y plane for 2D ray casts
+//   PhysicsSystem        the per-game stepper: syncs transforms, steps, delivers events
+//
+// Events go to every component of the collider's own object and, when the collider is
+// a child of a body, of the body's object too: on_trigger_enter/stay/exit(Collider& other)
+// and on_collision_enter/stay/exit(const Collision&).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/game.h"
+#include "platform/math.h"
+#include "platform/physics/character.h"
+#include "platform/physics/world.h"
+#include "platform/physics/world2d.h"
+
+namespace mr {
+
+class Game;
+class GameObject;
+class PhysicsSystem;
+class Rigidbody;
+
+/// Base of the 3D collider components.
+class Collider : public Component {
+public:
+    bool is_trigger = false;
+    /// Offset of the shape from the object's origin, in the object's axes (unscaled).
+    Vec3 center{0, 0, 0};
+
+    void on_enable() override;
+    void on_disable() override;
+    void on_destroy() override;
+
+    /// The body this collider belongs to (its own object's or an ancestor's), or null.
+    Rigidbody* attached_rigidbody() const;
+    /// The physics-world id while the collider is in the world.
+    physics::ColliderId collider_id() const { return id_; }
+
+protected:
+    friend class PhysicsSystem;
+    /// Fills shape and size in `def` from the component's fields and the object's scale.
+    virtual void describe(physics::ColliderDef& def) const = 0;
+    physics::ColliderId id_{};
+    Ref<Rigidbody> body_owner_;
+};
+
+class BoxCollider : public Collider {
+public:
+    Vec3 size{1, 1, 1};  ///< full size, before the object's scale
+protected:
+    void describe(physics::ColliderDef& def) const override;
+};
+
+class SphereCollider : public Collider {
+public:
+    float radius = 0.5f;
+protected:
+    void describe(physics::ColliderDef& def) const override;
+};
+
+class CapsuleCollider : public Collider {
+public:
+    float radius = 0.5f;
+    float height = 2.0f;  ///< along the object's Y axis, caps included
+protected:
+    void describe(physics::ColliderDef& def) const override;
+};
+
+/// What a collision callback receives about the other side.
+struct Collision {
+    Collider* collider = nullptr;    ///< the other collider
+    Rigidbody* rigidbody = nullptr;  ///< its body, when it has one
+    Vec3 point{0};
+    Vec3 normal{0};             ///< from the other side towards this one
+    Vec3 relative_velocity{0};  ///< this side minus the other, m/s
+    float impulse = 0;
+    /// The other side's object: its body's object when it has a body, else the collider's.
+    GameObject& game_object() const;
+};
+
+/// A physics body on the object; colliders on it and its children give it its shape.
+class Rigidbody : public Component {
+public:
+    float mass = 1.0f;
+    bool is_kinematic = false;
+    bool use_gravity = true;
+    float drag = 0.0f;          ///< fraction of velocity lost per second
+    float angular_drag = 0.05f;
+    Vec3 center_of_mass{0, 0, 0};
+
+    void on_enable() override;
+    void on_disable() override;
+    void on_destroy() override;
+
+    Vec3 velocity() const;
+    void set_velocity(const Vec3& v);
+    Vec3 angular_velocity() const;
+    void add_force(const Vec3& f);
+    void add_impulse(const Vec3& i);
+    /// Moves the body there now (and the object with it).
+    void teleport(const Vec3& position, const Quat& rotation);
+
+    /// Uses a body that something else created and owns (a vehicle's chassis).
+    void adopt_body(physics::BodyId id);
+    physics::BodyId body_id() const { return id_; }
+    bool adopted() const { return adopted_; }
+
+private:
+    friend class PhysicsSystem;
+    physics::BodyId id_{};
+    bool adopted_ = false;
+    Vec3 synced_position_{0};
+    Quat synced_rotation_{1, 0, 0, 0};
+};
+
+/// A capsule moved by the game, blocked by static geometry, sensed by triggers. It is a
+/// collider, so triggers receive it as the `other` side.
+class CharacterController : public Collider {
+public:
+    CharacterController() { center = {0, 0.8f, 0}; }
+    float radius = 0.3f;
+    float height = 1.6f;
+
+    void on_enable() override;
+    void on_disable() override;
+    void on_destroy() override;
+    /// Moves by `displacement` (world units), sliding along what it hits.
+    void move(const Vec3& displacement);
+    /// True when the last move touched something below.
+    bool is_grounded() const { return grounded_; }
+
+protected:
+    void describe(physics::ColliderDef&) const override {}
+
+private:
+    friend class PhysicsSystem;
+    void ensure();
+    std::unique_ptr<physics::CharacterController> body_;
+    bool grounded_ = false;
+};
+
+/// A box in the x-y plane for 2D ray casts (size scaled by the object's scale).
+class BoxCollider2D : public Component {
+public:
+    Vec2 size{1, 1};
+    Vec2 offset{0, 0};
+    void on_enable() override;
+    void on_disable() override;
+    void on_destroy() override;
+
+private:
+    friend class PhysicsSystem;
+    physics::Box2DId id_{};
+};
+
+/// Nearest 2D hit.
+struct RaycastHit2D {
+    BoxCollider2D* collider = nullptr;
+    Vec2 point{0};
+    float distance = 0;
+};
+
+/// Nearest 3D hit.
+struct RaycastHit {
+    Collider* collider = nullptr;
+    Vec3 point{0};
+    Vec3 normal{0};
+    float distance = 0;
+};
+
+/// Steps the physics world of one game and connects it to the scene.
+class PhysicsSystem : public PhysicsStepper {
+public:
+    explicit PhysicsSystem(Game& game);
+    ~PhysicsSystem() override;
+
+    /// The physics system of `game`, installed on first use.
+    static PhysicsSystem& of(Game& game);
+
+    physics::PhysicsWorld& world() { return *world_; }
+    physics::PhysicsWorld2D& world2d() { return *world2d_; }
+
+    void step(float dt) override;
+    void on_scene_unload() override;
+
+    /// Nearest collider along a ray (world units).
+    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float max_distance);
+    /// Nearest 2D box along a ray in the x-y plane.
+    std::optional<RaycastHit2D> raycast2d(const Vec2& origin, const Vec2& direction, float max_distance);
+
+    /// Maps a user value of the world back to its component (null once it is gone).
+    Component* component_for(std::uint64_t user) const;
+    static std::uint64_t user_of(const Component& c);
+
+    // used by the components
+    void add_body(Rigidbody& rb);
+    void remove_body(Rigidbody& rb);
+    void add_collider(Collider& c);
+    void set_collider_enabled(Collider& c, bool enabled);
+    void remove_collider(Collider& c);
+    void add_box2d(BoxCollider2D& b);
+    void sync_box2d(BoxCollider2D& b);
+
+private:
+    void push_poses();
+    void pull_poses();
+    void deliver_events();
+    physics::Pose collider_pose(const Collider& c, const Rigidbody* body) const;
+    void attach_children(Rigidbody& rb);
+
+    Game& game_;
+    std::unique_ptr<physics::PhysicsWorld> world_;
+    std::unique_ptr<physics::PhysicsWorld2D> world2d_;
+    std::vector<Ref<Rigidbody>> bodies_;
+    std::vector<Ref<Collider>> colliders_;
+    std::vector<Ref<Collider>> pending_colliders_;  // waiting for their body
+    std::vector<Ref<BoxCollider2D>> boxes2d_;
+    // Pairs in contact (trigger or collision), by user value, so that a collider that is
+    // destroyed can tell the other side it left while both still exist.
+    struct Pair {
+        std::uint64_t a, b;
+        bool trigger;
+        friend bool operator==(const Pair&, const Pair&) = default;
+    };
+    std::vector<Pair> contacts_;
+    void forget_contacts_of(Collider& c);
+};
+
+}  // namespace mr

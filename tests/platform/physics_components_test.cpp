@@ -1,0 +1,187 @@
+// Physics as components: trigger and collision callbacks reaching scene objects.
+
+#include <gtest/gtest.h>
+
+#include "platform/game.h"
+#include "platform/physics_components.h"
+
+namespace mr {
+namespace {
+
+constexpr double kFrame = 1.0 / 50.0;  // one physics step a frame
+
+// Notes the contacts its object hears of, as "enter:Name" with the other's object name.
+struct Listener : Component {
+    std::vector<std::string> heard;
+    std::vector<std::string> root_tags;
+    void on_trigger_enter(Collider& o) override { note("enter", o); }
+    void on_trigger_stay(Collider& o) override { note("stay", o); }
+    void on_trigger_exit(Collider& o) override { note("exit", o); }
+    void on_collision_enter(const Collision& c) override {
+        heard.push_back("hit:" + c.game_object().name() + ":" + c.game_object().tag());
+    }
+    void note(const char* what, Collider& o) {
+        heard.push_back(std::string(what) + ":" + o.game_object().name());
+        root_tags.push_back(o.game_object().root()->tag());
+    }
+    int count(const std::string& s) const { return static_cast<int>(std::count(heard.begin(), heard.end(), s)); }
+};
+
+class PhysicsComponentsTest : public ::testing::Test {
+protected:
+    PhysicsComponentsTest() : game(config()) {
+        game.time().set_fixed_delta_time(static_cast<float>(kFrame));
+        game.scenes().registry().add("Empty", [](Game&) {});
+        game.boot("Empty");
+        PhysicsSystem::of(game).world().set_gravity({0, 0, 0});
+    }
+    static GameConfig config() {
+        GameConfig c;
+        c.echo_log = false;
+        return c;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) game.frame(kFrame);
+    }
+    // A trigger zone at the origin, 4 m wide.
+    Listener& zone() {
+        GameObject& z = game.create_object("Zone");
+        auto& box = z.add_component<BoxCollider>();
+        box.size = {4, 4, 4};
+        box.is_trigger = true;
+        return z.add_component<Listener>();
+    }
+    // A kinematic bus body at `x` with a child front collider.
+    GameObject& bus(float x) {
+        GameObject& b = game.create_object("Bus");
+        b.set_tag("Player");
+        b.transform().set_position({x, 0, 0});
+        b.add_component<Rigidbody>().is_kinematic = true;
+        b.add_component<BoxCollider>().size = {2, 1, 1};
+        GameObject& front = game.create_object("FrontCheck", &b);
+        front.set_tag("FrontCheck");
+        front.transform().set_local_position({1.5f, 0, 0});
+        front.add_component<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+        return b;
+    }
+    Game game;
+};
+
+TEST_F(PhysicsComponentsTest, EnterStayLeaveWithChildCollidersAndRootTags) {
+    Listener& z = zone();
+    GameObject& b = bus(-20);
+    frames(2);
+    b.transform().set_position({-3.6f, 0, 0});  // only the front reaches the zone
+    frames(2);
+    EXPECT_EQ(z.count("enter:FrontCheck"), 1);
+    EXPECT_EQ(z.count("enter:Bus"), 0);
+    EXPECT_GE(z.count("stay:FrontCheck"), 1);
+    EXPECT_EQ(z.root_tags.front(), "Player");
+    b.transform().set_position({0, 0, 0});  // now the body too
+    frames(2);
+    EXPECT_EQ(z.count("enter:Bus"), 1);
+    b.transform().set_position({30, 0, 0});
+    frames(2);
+    EXPECT_EQ(z.count("exit:FrontCheck"), 1);
+    EXPECT_EQ(z.count("exit:Bus"), 1);
+    const auto stays = z.count("stay:Bus") + z.count("stay:FrontCheck");
+    frames(3);
+    EXPECT_EQ(z.count("stay:Bus") + z.count("stay:FrontCheck"), stays);
+}
+
+TEST_F(PhysicsComponentsTest, EnteringObjectHearsOfTheTriggerToo) {
+    zone();
+    GameObject& b = bus(0);
+    auto& on_bus = b.add_component<Listener>();
+    frames(3);
+    EXPECT_EQ(on_bus.count("enter:Zone"), 2);  // its body and its front, each once
+}
+
+TEST_F(PhysicsComponentsTest, DisabledOrDestroyedColliderLeavesAndNeverStays) {
+    Listener& z = zone();
+    GameObject& b = bus(0);
+    frames(3);
+    ASSERT_EQ(z.count("enter:FrontCheck"), 1);
+    b.find_child("FrontCheck")->get_component<BoxCollider>()->set_enabled(false);
+    frames(1);
+    EXPECT_EQ(z.count("exit:FrontCheck"), 1);
+    const auto stays = z.count("stay:FrontCheck");
+    frames(3);
+    EXPECT_EQ(z.count("stay:FrontCheck"), stays);
+
+    game.destroy(b);
+    frames(1);
+    EXPECT_EQ(z.count("exit:Bus"), 1);
+    const auto heard = z.heard.size();
+    frames(3);
+    EXPECT_EQ(z.heard.size(), heard);
+}
+
+TEST_F(PhysicsComponentsTest, CollisionReportsTheOthersTag) {
+    PhysicsSystem::of(game).world().set_gravity({0, -9.81f, 0});
+    GameObject& ground = game.create_object("Ground");
+    ground.set_tag("Enemy");
+    ground.transform().set_position({0, -0.5f, 0});
+    ground.add_component<BoxCollider>().size = {20, 1, 20};
+    GameObject& crate = game.create_object("Crate");
+    crate.transform().set_position({0, 2, 0});
+    crate.add_component<Rigidbody>().mass = 10;
+    crate.add_component<BoxCollider>();
+    auto& l = crate.add_component<Listener>();
+    frames(60);
+    EXPECT_EQ(l.count("hit:Ground:Enemy"), 1);
+    EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsComponentsTest, CharacterStopsAtWallsAndSensesTriggersUnlessDisabled) {
+    Listener& z = zone();
+    GameObject& wall = game.create_object("Wall");
+    wall.transform().set_position({10, 0, 0});
+    wall.add_component<BoxCollider>().size = {1, 4, 10};
+    GameObject& kid = game.create_object("Child");
+    kid.transform().set_position({-10, -0.8f, 0});
+    auto& cc = kid.add_component<CharacterController>();
+    frames(1);
+    for (int i = 0; i < 40; ++i) {
+        cc.move({0.5f, 0, 0});
+        frames(1);
+    }
+    EXPECT_LT(kid.transform().position().x, 9.5f);
+    EXPECT_EQ(z.count("enter:Child"), 1);
+    EXPECT_EQ(z.count("exit:Child"), 1);
+    cc.set_enabled(false);
+    frames(1);
+    kid.transform().set_position({0, -0.8f, 0});
+    frames(3);
+    EXPECT_EQ(z.count("enter:Child"), 1);
+}
+
+TEST_F(PhysicsComponentsTest, TimeScaleZeroStopsPhysics) {
+    GameObject& crate = game.create_object("Crate");
+    crate.add_component<Rigidbody>();
+    crate.add_component<SphereCollider>();
+    frames(1);
+    crate.get_component<Rigidbody>()->set_velocity({1, 0, 0});
+    game.time().set_time_scale(0);
+    frames(50);
+    EXPECT_NEAR(crate.transform().position().x, 0.0f, 1e-5f);
+    game.time().set_time_scale(1);
+    frames(50);
+    EXPECT_NEAR(crate.transform().position().x, 1.0f, 0.05f);
+}
+
+TEST_F(PhysicsComponentsTest, RayCast2DFindsTheNearestBox) {
+    for (float x : {5.0f, 2.0f}) {
+        GameObject& piece = game.create_object("Piece" + std::to_string(static_cast<int>(x)));
+        piece.transform().set_position({x, 0, 0});
+        piece.add_component<BoxCollider2D>();
+    }
+    frames(1);
+    auto hit = PhysicsSystem::of(game).raycast2d({0, 0}, {1, 0}, 100);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->game_object().name(), "Piece2");
+    EXPECT_NEAR(hit->distance, 1.5f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace mr
