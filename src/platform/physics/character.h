@@ -33,7 +33,7 @@ struct CharacterMove {
 
 /// A capsule moved by sweeps. The world must outlive it.
 class CharacterController {
-  public:
+public:
     /// Adds the capsule to `world`.
     CharacterController(PhysicsWorld& world, const CharacterDef& def);
     /// Removes the capsule (its trigger overlaps end with leave events next step).
@@ -54,7 +54,7 @@ class CharacterController {
     /// The capsule's collider id, as it appears in trigger events.
     ColliderId collider() const { return collider_; }
 
-  private:
+private:
     PhysicsWorld& world_;
     CharacterDef def_;
     ColliderId collider_;

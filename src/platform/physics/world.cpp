@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "platform/physics/world_internal.h"
 
 namespace mr::physics {
@@ -400,27 +402,105 @@ void WorldImpl::collect_events() {
 
 namespace {
 
-struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
-    ClosestRay(const btVector3& from, const btVector3& to, const RayQuery& q)
-        : ClosestRayResultCallback(from, to), query(q) {}
+// Exact ray-box slab test in the box's frame; fraction of the segment or nothing. A ray
+// starting inside does not hit (as Bullet's own convex ray tests).
+bool ray_box(const btTransform& box_to_world, const btBoxShape& box, const btVector3& from,
+             const btVector3& to, btScalar& fraction, btVector3& normal) {
+    const btTransform inv = box_to_world.inverse();
+    const btVector3 o = inv * from;
+    const btVector3 d = inv * to - o;
+    const btVector3 h = box.getHalfExtentsWithMargin();
+    btScalar enter = 0, exit = 1;
+    int axis = -1;
+    btScalar sign = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (btFabs(d[i]) < btScalar(1e-12)) {
+            if (btFabs(o[i]) > h[i]) return false;
+            continue;
+        }
+        btScalar t1 = (-h[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
+        btScalar s = -1;
+        if (t1 > t2) {
+            std::swap(t1, t2);
+            s = 1;
+        }
+        if (t1 > enter) {
+            enter = t1;
+            axis = i;
+            sign = s;
+        }
+        exit = std::min(exit, t2);
+        if (enter > exit) return false;
+    }
+    if (axis < 0) return false;  // started inside
+    btVector3 local(0, 0, 0);
+    local[axis] = sign;
+    normal = box_to_world.getBasis() * local;
+    fraction = enter;
+    return true;
+}
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+// Walks the broadphase along the ray and keeps the closest accepted hit. Boxes (the
+// common case, and huge for ground slabs where Bullet's iterative ray test drops hits)
+// are tested exactly; other shapes go through Bullet.
+struct RayWalk : btBroadphaseRayCallback {
+    RayWalk(const btVector3& from, const btVector3& to, const RayQuery& q)
+        : from_(from), to_(to), query_(q) {
+        const btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         const Participant p = describe(o);
-        if (!(p.filter.group & query.mask)) return false;
-        if (p.trigger && !query.hit_triggers) return false;
-        if (p.character) return false;
-        if (p.body && p.body->id == query.ignore_body) return false;
+        if (!(p.filter.group & query_.mask)) return true;
+        if (p.trigger && !query_.hit_triggers) return true;
+        if (p.character) return true;
+        if (p.body && p.body->id == query_.ignore_body) return true;
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (shape->isCompound()) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                test(o, compound->getChildShape(i),
+                     o->getWorldTransform() * compound->getChildTransform(i), i);
+        } else {
+            test(o, shape, o->getWorldTransform(), -1);
+        }
         return true;
     }
 
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-        const btScalar f = ClosestRayResultCallback::addSingleResult(r, normal_in_world);
-        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        return f;
+    void test(btCollisionObject* o, const btCollisionShape* shape, const btTransform& t,
+              int child) {
+        btScalar f = 0;
+        btVector3 n;
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            if (!ray_box(t, *static_cast<const btBoxShape*>(shape), from_, to_, f, n)) return;
+        } else {
+            btCollisionWorld::ClosestRayResultCallback cb(from_, to_);
+            cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+            btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from_),
+                                            btTransform(btQuaternion::getIdentity(), to_), o, shape,
+                                            t, cb);
+            if (!cb.hasHit()) return;
+            f = cb.m_closestHitFraction;
+            n = cb.m_hitNormalWorld;
+        }
+        if (hit && f >= fraction) return;
+        hit = o;
+        fraction = f;
+        normal = n;
+        this->child = child;
     }
 
-    const RayQuery& query;
+    btVector3 from_, to_;
+    const RayQuery& query_;
+    const btCollisionObject* hit = nullptr;
+    btScalar fraction = 1;
+    btVector3 normal{0, 0, 0};
     int child = -1;
 };
 
@@ -428,15 +508,15 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
 
 const btCollisionObject* WorldImpl::ray_test(const btVector3& from, const btVector3& to,
                                              const RayQuery& q, btVector3& point, btVector3& normal,
-                                             btScalar& fraction, int& child) const {
-    ClosestRay cb(from, to, q);
-    world.rayTest(from, to, cb);
-    if (!cb.hasHit()) return nullptr;
-    point = cb.m_hitPointWorld;
-    normal = cb.m_hitNormalWorld;
-    fraction = cb.m_closestHitFraction;
-    child = cb.child;
-    return cb.m_collisionObject;
+                                             btScalar& fraction, int& child) {
+    RayWalk walk(from, to, q);
+    broadphase.rayTest(from, to, walk);
+    if (!walk.hit) return nullptr;
+    fraction = walk.fraction;
+    point = from.lerp(to, fraction);
+    normal = walk.normal;
+    child = walk.child;
+    return walk.hit;
 }
 
 }  // namespace detail

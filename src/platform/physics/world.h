@@ -174,7 +174,7 @@ struct WorldImpl;
 /// Owns every body and collider; `step` advances one fixed step and computes events.
 /// Not thread-safe. Ids of destroyed objects are ignored by every call.
 class PhysicsWorld {
-  public:
+public:
     /// Creates an empty world.
     explicit PhysicsWorld(const WorldDef& def = {});
     ~PhysicsWorld();
@@ -275,7 +275,7 @@ class PhysicsWorld {
     detail::WorldImpl& internals() { return *impl_; }
     const detail::WorldImpl& internals() const { return *impl_; }
 
-  private:
+private:
     std::unique_ptr<detail::WorldImpl> impl_;
 };
 

@@ -41,7 +41,7 @@ struct RayHit2D {
 
 /// Owns the 2D boxes. Ids of destroyed boxes are ignored by every call.
 class PhysicsWorld2D {
-  public:
+public:
     /// Adds a box.
     Box2DId create_box(const Box2DDef& def);
     /// Removes a box.
@@ -66,7 +66,7 @@ class PhysicsWorld2D {
     /// Enabled boxes overlapping the box `id` (itself excluded), in id order.
     std::vector<Box2DId> overlapping(Box2DId id) const;
 
-  private:
+private:
     struct Slot {
         Box2DDef def;
         std::uint32_t generation = 1;

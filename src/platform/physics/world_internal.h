@@ -46,7 +46,7 @@ inline Pose to_pose(const btTransform& t) {
 /// Owns records by slot; a slot's generation grows on every reuse so stale ids miss.
 template <typename T>
 class SlotMap {
-  public:
+public:
     /// Stores `item` and returns its (index, generation).
     std::pair<std::uint32_t, std::uint32_t> insert(std::unique_ptr<T> item) {
         std::uint32_t index;
@@ -82,7 +82,7 @@ class SlotMap {
             if (s.item) f(*s.item);
     }
 
-  private:
+private:
     struct Slot {
         std::unique_ptr<T> item;
         std::uint32_t generation = 1;
@@ -219,7 +219,7 @@ struct WorldImpl {
     /// hit point, normal, fraction of the segment and compound child index.
     const btCollisionObject* ray_test(const btVector3& from, const btVector3& to, const RayQuery& q,
                                       btVector3& point, btVector3& normal, btScalar& fraction,
-                                      int& child) const;
+                                      int& child);
 
     /// Builds the events of the step just taken.
     void collect_events();

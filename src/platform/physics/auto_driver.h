@@ -1,0 +1,95 @@
+#pragma once
+// A computer driver for a Vehicle: follows a waypoint path with pure-pursuit steering,
+// holds a target speed, slows for sharp corners and brakes to a stop at a stop point.
+// It only turns a pose and a speed into VehicleInput; it never touches the world.
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/physics/vehicle.h"
+#include "platform/physics/world.h"
+
+namespace mr::physics {
+
+/// Tuning of the driver. Distances in metres, speeds in m/s, accelerations in m/s^2.
+struct AutoDriverDef {
+    float wheelbase = 6.0f;          ///< front to rear axle, metres
+    float max_steer_angle = 0.6f;    ///< the vehicle's full steering angle, radians
+    float look_ahead_min = 7.0f;     ///< look-ahead at standstill, metres
+    float look_ahead_time = 0.6f;    ///< extra look-ahead per m/s of speed, seconds
+    float max_lateral_accel = 2.0f;  ///< corner speeds keep sideways acceleration below this
+    float min_corner_speed = 2.5f;   ///< never plans slower than this for a corner, m/s
+    float comfort_decel = 2.0f;      ///< deceleration planned for corners and the stop
+    float speed_gain = 0.35f;        ///< throttle per m/s of speed error
+    float speed_integral = 0.08f;    ///< throttle per m of accumulated speed error
+    float brake_gain = 0.25f;        ///< brake per m/s of excess speed
+    float stop_tolerance = 1.0f;     ///< arrived when this close to the stop point, metres
+    float creep_speed = 1.2f;        ///< final approach speed to the stop point, m/s
+};
+
+/// Pure-pursuit path follower with speed control.
+class AutoDriver {
+public:
+    /// A driver with no path (it brakes until given one).
+    explicit AutoDriver(const AutoDriverDef& def = {});
+
+    /// Sets the path; `loop` joins the last waypoint back to the first.
+    void set_path(std::vector<glm::vec3> waypoints, bool loop);
+    /// Sets the cruising speed, m/s.
+    void set_target_speed(float speed) { target_speed_ = speed; }
+    /// Sets (or clears) the point to stop at; it is projected onto the path.
+    void set_stop_point(std::optional<glm::vec3> point);
+
+    /// Inputs for the next step from the vehicle's pose and forward speed (m/s).
+    VehicleInput update(const Pose& pose, float forward_speed, float dt);
+
+    /// True once stopped within the tolerance of the stop point.
+    bool arrived() const { return arrived_; }
+    /// Whole laps driven along a looping path since set_path.
+    int laps() const { return laps_; }
+    /// Distance along the path to the stop point, metres (infinite without one).
+    float distance_to_stop() const { return distance_to_stop_; }
+    /// Distance from the path at the last update, metres.
+    float cross_track_error() const { return cross_track_; }
+    /// Point steered at in the last update, world.
+    glm::vec3 look_ahead_point() const { return look_ahead_; }
+    /// Speed aimed at in the last update, m/s.
+    float planned_speed() const { return planned_speed_; }
+
+private:
+    struct Projection {
+        std::size_t segment = 0;
+        float s = 0.0f;  // arc length from the first waypoint
+        glm::vec3 point{0.0f};
+        float distance = 0.0f;
+    };
+    std::size_t segment_count() const;
+    glm::vec3 point_at(float s) const;
+    Projection project(glm::vec3 p, std::size_t first, std::size_t count) const;
+    float ahead(float from_s, float to_s) const;
+    float corner_limit(float s_now) const;
+
+    AutoDriverDef def_;
+    std::vector<glm::vec3> points_;
+    std::vector<float> arc_;  // arc length at each waypoint (and at the closing point)
+    bool loop_ = false;
+    float length_ = 0.0f;
+    float target_speed_ = 8.0f;
+    std::optional<float> stop_s_;
+    std::size_t segment_ = 0;
+    bool located_ = false;  // a first, whole-path search has been made
+    float last_s_ = 0.0f;
+    float progress_ = 0.0f;  // metres driven along the path since set_path
+    float integral_ = 0.0f;
+    bool arrived_ = false;
+    int laps_ = 0;
+    float distance_to_stop_ = 0.0f;
+    float cross_track_ = 0.0f;
+    glm::vec3 look_ahead_{0.0f};
+    float planned_speed_ = 0.0f;
+};
+
+}  // namespace mr::physics
