@@ -1,0 +1,36 @@
+#pragma once
+// Turns the running game's scene into a frame description for the renderer and the mixer.
+// The engine's world is left-handed as seen on screen (+X right, +Y up, +Z forward); the
+// renderer's is right-handed with cameras looking along -Z. The conversion mirrors the
+// world through the z = 0 plane and the models through their own x = 0 plane, which keeps
+// every transform a proper rotation (no inside-out meshes) and shows each model's right
+// side on the engine's +X.
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "app/desktop/frame_description.h"
+
+namespace mr {
+class Game;
+}
+
+namespace mr::desktop {
+
+/// Builds frame descriptions from a game, remembering which one-shots it already sent.
+class SceneFrameBuilder {
+public:
+    /// The frame for the game's current state.
+    FrameDescription build(Game& game);
+
+private:
+    void add_world(Game& game, FrameDescription& f);
+    void add_interface(Game& game, FrameDescription& f);
+    void add_sound(Game& game, FrameDescription& f);
+    std::unordered_map<std::uint64_t, std::uint64_t> one_shots_seen_;  // source -> serial
+};
+
+/// Engine world matrix to renderer world matrix (see the file comment).
+glm::mat4 to_renderer(const glm::mat4& engine_world);
+
+}  // namespace mr::desktop
