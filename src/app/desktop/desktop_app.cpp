@@ -20,8 +20,12 @@ void feed_input(Game& game, const InputFrame& in) {
     Input& input = game.input();
     for (const PointerEvent& p : in.pointer) {
         switch (p.phase) {
-            case PointerPhase::down: input.feed_pointer_down(p.position); break;
-            case PointerPhase::move: input.feed_pointer_move(p.position); break;
+            case PointerPhase::down:
+                input.feed_pointer_down(p.position);
+                break;
+            case PointerPhase::move:
+                input.feed_pointer_move(p.position);
+                break;
             case PointerPhase::up:
                 input.feed_pointer_move(p.position);
                 input.feed_pointer_up();
@@ -30,8 +34,10 @@ void feed_input(Game& game, const InputFrame& in) {
     }
     for (const KeyEvent& k : in.keys) {
         if (k.repeat) continue;
-        if (k.pressed) input.feed_key_down(k.key);
-        else input.feed_key_up(k.key);
+        if (k.pressed)
+            input.feed_key_down(k.key);
+        else
+            input.feed_key_up(k.key);
     }
     input.set_axis("steer", in.controller.connected ? in.controller.steering : 0.0f);
     input.set_axis("throttle", in.controller.connected ? in.controller.accelerate : 0.0f);
@@ -47,7 +53,8 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     wo.vsync = screenshot.empty();
     auto window = Window::create(wo, game.log());
     if (!window) {
-        std::cout << "morning-route: the window could not be opened; running the headless demo instead\n";
+        std::cout
+            << "morning-route: the window could not be opened; running the headless demo instead\n";
         return runner.run(std::cout, std::cerr);
     }
     RendererOptions ro;

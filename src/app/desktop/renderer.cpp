@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -304,6 +305,8 @@ struct DrawItem {
     bool translucent;
     bool mirrored;
     bool casts_shadow;
+    glm::vec3 centre;  // bounding sphere, world space
+    float radius;
     InstanceData data;
 };
 
@@ -314,7 +317,6 @@ struct Batch {
     bool mirrored;
     int first;
     int count;
-    int casters;  // casters come first within a batch
 };
 
 struct UiVertex {
@@ -358,7 +360,9 @@ struct Renderer::Impl {
 
     std::vector<DrawItem> items;
     std::vector<InstanceData> instances;
-    std::vector<Batch> batches;
+    std::vector<Batch> batches;         // world pass, inside the camera's view
+    std::vector<Batch> shadow_batches;  // shadow pass, casters inside the light's box
+    std::vector<int> order;
     std::vector<UiVertex> ui_vertices;
     std::vector<UiBatch> ui_batches;
 
@@ -387,11 +391,14 @@ struct Renderer::Impl {
     const TextureEntry& texture(const std::string& key);
     TextureEntry add_texture(const std::string& key, const Image& image);
     void expand_instances(const FrameDescription& frame);
+    void build_batches(const glm::mat4& clip, bool shadow, std::vector<Batch>& out);
+    glm::mat4 light_matrix(const FrameDescription& frame) const;
     void upload_instances();
     void bind_instances(int first);
-    void shadow_pass(const FrameDescription& frame, glm::mat4& light_view_projection);
+    void shadow_pass(const glm::mat4& light_view_projection);
     void world_pass(const FrameDescription& frame, glm::ivec2 size,
-                    const glm::mat4& light_view_projection, bool shadows);
+                    const glm::mat4& view_projection, const glm::mat4& light_view_projection,
+                    bool shadows);
     void ui_pass(const FrameDescription& frame, glm::ivec2 size);
     void push_quad(GLuint texture, const std::array<glm::vec2, 4>& corners, glm::vec4 uv,
                    glm::vec4 colour);
@@ -406,7 +413,9 @@ bool Renderer::Impl::build() {
 
     glGenBuffers(1, &instance_buffer);
     for (std::size_t i = 0; i < kPrimitives.size(); ++i) {
-        const MeshData data = make_primitive_mesh(kPrimitives[i], 24);
+        // Round enough for the game's flat-shaded look, light on a software rasteriser.
+        const int segments = kPrimitives[i] == Primitive::cylinder ? 20 : 16;
+        const MeshData data = make_primitive_mesh(kPrimitives[i], segments);
         GpuMesh& m = meshes[i];
         glGenVertexArrays(1, &m.vao);
         glBindVertexArray(m.vao);
@@ -551,6 +560,11 @@ void Renderer::Impl::expand_instances(const FrameDescription& frame) {
         const glm::mat3 linear(world);
         item.mirrored = glm::determinant(linear) < 0.0f;
         item.casts_shadow = casts_shadow && !unlit;
+        // Unit primitives fit a sphere of radius 0.87 (the box corner); the capsule is 2 tall.
+        const float scale =
+            std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
+        item.centre = glm::vec3(world[3]);
+        item.radius = scale * (primitive == Primitive::capsule ? 1.0f : 0.87f);
         const glm::mat3 normal = glm::transpose(glm::inverse(linear));
         std::memcpy(item.data.model.data(), glm::value_ptr(world), sizeof(float) * 16);
         std::memcpy(item.data.normal.data(), glm::value_ptr(normal), sizeof(float) * 9);
@@ -582,30 +596,59 @@ void Renderer::Impl::expand_instances(const FrameDescription& frame) {
                 part.unlit || m.unlit, {1, 1}, m.casts_shadow);
         }
     }
-    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+}
+
+namespace {
+
+// Whether a sphere is at least partly inside the clip volume of `clip` (planes taken from
+// the matrix rows).
+bool sphere_visible(const glm::mat4& clip, glm::vec3 centre, float radius) {
+    const glm::vec4 r0 = glm::row(clip, 0);
+    const glm::vec4 r1 = glm::row(clip, 1);
+    const glm::vec4 r2 = glm::row(clip, 2);
+    const glm::vec4 r3 = glm::row(clip, 3);
+    for (const glm::vec4& plane : {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2}) {
+        const float length = glm::length(glm::vec3(plane));
+        if (length < 1e-9f) continue;
+        if ((glm::dot(glm::vec3(plane), centre) + plane.w) / length < -radius) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Culls the items against `clip`, sorts what is left so equal meshes and textures sit
+// together, and appends their instance data as batches.
+void Renderer::Impl::build_batches(const glm::mat4& clip, bool shadow, std::vector<Batch>& out) {
+    out.clear();
+    order.clear();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
+        if (shadow && (!item.casts_shadow || item.translucent)) continue;
+        if (sphere_visible(clip, item.centre, item.radius)) order.push_back(static_cast<int>(i));
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int ia, int ib) {
+        const DrawItem& a = items[static_cast<std::size_t>(ia)];
+        const DrawItem& b = items[static_cast<std::size_t>(ib)];
         if (a.translucent != b.translucent) return !a.translucent;
         if (a.primitive != b.primitive) return a.primitive < b.primitive;
+        if (shadow) return false;  // depth only: texture and winding do not matter
         if (a.texture != b.texture) return a.texture < b.texture;
-        if (a.mirrored != b.mirrored) return !a.mirrored;
-        return a.casts_shadow && !b.casts_shadow;
+        return !a.mirrored && b.mirrored;
     });
-    batches.clear();
-    instances.clear();
-    instances.reserve(items.size());
-    for (const DrawItem& item : items) {
-        const bool same = !batches.empty() && batches.back().primitive == item.primitive &&
-                          batches.back().texture == item.texture &&
-                          batches.back().translucent == item.translucent &&
-                          batches.back().mirrored == item.mirrored;
+    for (int index : order) {
+        const DrawItem& item = items[static_cast<std::size_t>(index)];
+        const bool same = !out.empty() && out.back().primitive == item.primitive &&
+                          (shadow || (out.back().texture == item.texture &&
+                                      out.back().translucent == item.translucent &&
+                                      out.back().mirrored == item.mirrored));
         if (!same) {
-            batches.push_back({item.primitive, item.texture, item.translucent, item.mirrored,
-                               static_cast<int>(instances.size()), 0, 0});
+            out.push_back({item.primitive, item.texture, item.translucent, item.mirrored,
+                           static_cast<int>(instances.size()), 0});
         }
-        batches.back().count += 1;
-        if (item.casts_shadow) batches.back().casters += 1;
+        out.back().count += 1;
         instances.push_back(item.data);
     }
-    stats.instances = static_cast<int>(instances.size());
 }
 
 void Renderer::Impl::upload_instances() {
@@ -633,7 +676,7 @@ void Renderer::Impl::bind_instances(int first) {
     glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, params)));
 }
 
-void Renderer::Impl::shadow_pass(const FrameDescription& frame, glm::mat4& light_view_projection) {
+glm::mat4 Renderer::Impl::light_matrix(const FrameDescription& frame) const {
     const Camera& camera = frame.camera;
     const glm::vec3 forward = camera.rotation * glm::vec3(0, 0, -1);
     glm::vec3 flat_forward(forward.x, 0.0f, forward.z);
@@ -654,8 +697,10 @@ void Renderer::Impl::shadow_pass(const FrameDescription& frame, glm::mat4& light
     const float depth = radius * 3.0f;
     const glm::mat4 projection = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
                                             -c.z - depth, -c.z + depth);
-    light_view_projection = projection * light_rotation;
+    return projection * light_rotation;
+}
 
+void Renderer::Impl::shadow_pass(const glm::mat4& light_view_projection) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
     glViewport(0, 0, options.shadow_map_size, options.shadow_map_size);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -667,13 +712,11 @@ void Renderer::Impl::shadow_pass(const FrameDescription& frame, glm::mat4& light
     glUseProgram(shadow_program);
     glUniformMatrix4fv(glGetUniformLocation(shadow_program, "u_light_view_projection"), 1, GL_FALSE,
                        glm::value_ptr(light_view_projection));
-    for (const Batch& b : batches) {
-        if (b.casters == 0 || b.translucent) continue;
+    for (const Batch& b : shadow_batches) {
         const GpuMesh& mesh = meshes[static_cast<std::size_t>(b.primitive)];
         glBindVertexArray(mesh.vao);
         bind_instances(b.first);
-        glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr,
-                                b.casters);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr, b.count);
         ++stats.draw_calls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -681,6 +724,7 @@ void Renderer::Impl::shadow_pass(const FrameDescription& frame, glm::mat4& light
 }
 
 void Renderer::Impl::world_pass(const FrameDescription& frame, glm::ivec2 size,
+                                const glm::mat4& view_projection,
                                 const glm::mat4& light_view_projection, bool shadows) {
     glViewport(0, 0, size.x, size.y);
     glEnable(GL_DEPTH_TEST);
@@ -690,9 +734,6 @@ void Renderer::Impl::world_pass(const FrameDescription& frame, glm::ivec2 size,
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     glUseProgram(world_program);
-    const float aspect = static_cast<float>(size.x) / static_cast<float>(std::max(size.y, 1));
-    const glm::mat4 view_projection =
-        projection_matrix(frame.camera, aspect) * view_matrix(frame.camera);
     const DirectionalLight& sun = frame.lighting.sun;
     const glm::vec3 to_light =
         glm::length(sun.direction) > 1e-6f ? -glm::normalize(sun.direction) : glm::vec3(0, 1, 0);
@@ -892,11 +933,19 @@ void Renderer::draw(const FrameDescription& frame, glm::ivec2 size) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!frame.meshes.empty()) {
         impl.expand_instances(frame);
-        impl.upload_instances();
-        glm::mat4 light_view_projection(1.0f);
+        const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+        const glm::mat4 view_projection =
+            projection_matrix(frame.camera, aspect) * view_matrix(frame.camera);
         const bool shadows = impl.shadow_fbo != 0 && frame.lighting.shadows;
-        if (shadows) impl.shadow_pass(frame, light_view_projection);
-        impl.world_pass(frame, size, light_view_projection, shadows);
+        const glm::mat4 light_view_projection =
+            shadows ? impl.light_matrix(frame) : glm::mat4(1.0f);
+        impl.instances.clear();
+        impl.build_batches(view_projection, false, impl.batches);
+        impl.stats.instances = static_cast<int>(impl.instances.size());
+        if (shadows) impl.build_batches(light_view_projection, true, impl.shadow_batches);
+        impl.upload_instances();
+        if (shadows) impl.shadow_pass(light_view_projection);
+        impl.world_pass(frame, size, view_projection, light_view_projection, shadows);
     }
     impl.ui_pass(frame, size);
     glBindVertexArray(0);

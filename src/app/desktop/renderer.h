@@ -3,7 +3,8 @@
 //
 // Supports:
 //   3D: the unit primitives (generated once), named composite models (ModelLibrary),
-//       instanced drawing batched by mesh and texture, per-material colour times texture,
+//       instanced drawing batched by mesh and texture, view and
+//       shadow-box culling by bounding sphere, per-material colour times texture,
 //       one directional light with ambient, Lambert diffuse and a little Blinn specular,
 //       unlit materials, optional sun shadow map (2x2 hardware PCF), depth test,
 //       back-face culling (mirrored matrices handled), MSAA when the window has it,
@@ -40,7 +41,7 @@ class TextRasteriser;
 struct RendererOptions {
     std::filesystem::path asset_root = MR_DEFAULT_ASSET_DIR;  ///< texture paths are under this
     bool shadows = true;            ///< sun shadow map (Lighting::shadows switches it per frame)
-    int shadow_map_size = 2048;     ///< shadow map edge, texels
+    int shadow_map_size = 1024;     ///< shadow map edge, texels
     float shadow_distance = 70.0f;  ///< metres in front of the camera that receive shadows
     std::size_t text_cache_bytes = 32u << 20;  ///< bound of the text texture cache, bytes
     bool force_right_to_left = false;          ///< draw all text right to left (layout testing)

@@ -10,41 +10,58 @@
 namespace mr::desktop {
 
 namespace {
-const glm::mat4 kMirrorZ = glm::mat4(glm::vec4(1, 0, 0, 0), glm::vec4(0, 1, 0, 0), glm::vec4(0, 0, -1, 0),
-                                     glm::vec4(0, 0, 0, 1));
-const glm::mat4 kMirrorX = glm::mat4(glm::vec4(-1, 0, 0, 0), glm::vec4(0, 1, 0, 0), glm::vec4(0, 0, 1, 0),
-                                     glm::vec4(0, 0, 0, 1));
+const glm::mat4 kMirrorZ = glm::mat4(glm::vec4(1, 0, 0, 0), glm::vec4(0, 1, 0, 0),
+                                     glm::vec4(0, 0, -1, 0), glm::vec4(0, 0, 0, 1));
+const glm::mat4 kMirrorX = glm::mat4(glm::vec4(-1, 0, 0, 0), glm::vec4(0, 1, 0, 0),
+                                     glm::vec4(0, 0, 1, 0), glm::vec4(0, 0, 0, 1));
 
-glm::vec4 rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+glm::vec4 rgba(const Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
-ReferenceRect ref(const Rect& r) { return ReferenceRect{r.x, r.y, r.w, r.h}; }
+ReferenceRect ref(const Rect& r) {
+    return ReferenceRect{r.x, r.y, r.w, r.h};
+}
 
 HorizontalAlign align(TextAlign a) {
     switch (a) {
-        case TextAlign::left: return HorizontalAlign::left;
-        case TextAlign::right: return HorizontalAlign::right;
-        case TextAlign::center: break;
+        case TextAlign::left:
+            return HorizontalAlign::left;
+        case TextAlign::right:
+            return HorizontalAlign::right;
+        case TextAlign::center:
+            break;
     }
     return HorizontalAlign::center;
 }
 
 Primitive primitive(MeshKind k) {
     switch (k) {
-        case MeshKind::box: return Primitive::box;
-        case MeshKind::cylinder: return Primitive::cylinder;
-        case MeshKind::sphere: return Primitive::sphere;
-        case MeshKind::capsule: return Primitive::capsule;
-        case MeshKind::plane: return Primitive::plane;
+        case MeshKind::box:
+            return Primitive::box;
+        case MeshKind::cylinder:
+            return Primitive::cylinder;
+        case MeshKind::sphere:
+            return Primitive::sphere;
+        case MeshKind::capsule:
+            return Primitive::capsule;
+        case MeshKind::plane:
+            return Primitive::plane;
         case MeshKind::model:
-        case MeshKind::none: break;
+        case MeshKind::none:
+            break;
     }
     return Primitive::model;
 }
 
-std::string audio_path(const std::string& clip) { return "audio/" + clip + ".wav"; }
+std::string audio_path(const std::string& clip) {
+    return "audio/" + clip + ".wav";
+}
 }  // namespace
 
-glm::mat4 to_renderer(const glm::mat4& engine_world) { return kMirrorZ * engine_world * kMirrorX; }
+glm::mat4 to_renderer(const glm::mat4& engine_world) {
+    return kMirrorZ * engine_world * kMirrorX;
+}
 
 FrameDescription SceneFrameBuilder::build(Game& game) {
     FrameDescription f;
@@ -104,7 +121,8 @@ void SceneFrameBuilder::add_interface(Game& game, FrameDescription& f) {
             quad.rect = ref(r);
             quad.colour = rgba(img->color);
             // A button that cannot be pressed is drawn dimmed.
-            if (auto* b = img->game_object().get_component<Button>(); b && !b->interactable) quad.colour *= glm::vec4(0.6f, 0.6f, 0.6f, 0.7f);
+            if (auto* b = img->game_object().get_component<Button>(); b && !b->interactable)
+                quad.colour *= glm::vec4(0.6f, 0.6f, 0.6f, 0.7f);
             quad.texture = img->picture;
             quad.fill = std::clamp(img->fill, 0.0f, 1.0f);
             f.ui.emplace_back(quad);
@@ -189,7 +207,8 @@ void SceneFrameBuilder::add_interface(Game& game, FrameDescription& f) {
 
 void SceneFrameBuilder::add_sound(Game& game, FrameDescription& f) {
     for (AudioSource* s : game.find_objects_of_type<AudioSource>()) {
-        const std::uint64_t source = (static_cast<std::uint64_t>(s->id().index) << 32) | s->id().generation;
+        const std::uint64_t source =
+            (static_cast<std::uint64_t>(s->id().index) << 32) | s->id().generation;
         if (s->enabled() && !s->mute && !s->clip.empty() && s->is_playing()) {
             SoundVoice v;
             // A fresh play() is a fresh voice, so it starts from the beginning.
@@ -204,7 +223,9 @@ void SceneFrameBuilder::add_sound(Game& game, FrameDescription& f) {
         for (const auto& shot : s->one_shots()) {
             if (shot.serial <= seen) continue;
             seen = shot.serial;
-            if (!s->mute) f.sound.one_shots.push_back(desktop::OneShot{audio_path(shot.clip), shot.volume, 1.0f});
+            if (!s->mute)
+                f.sound.one_shots.push_back(
+                    desktop::OneShot{audio_path(shot.clip), shot.volume, 1.0f});
         }
     }
 }

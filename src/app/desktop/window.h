@@ -3,7 +3,8 @@
 // event pump that turns SDL events into plain input data.
 //
 // Supports: resizable window (default 1280 x 800), F11 fullscreen toggle (desktop
-// fullscreen), vsync on/off, MSAA when the driver offers it (else falls back to none),
+// fullscreen), vsync on/off, MSAA when the driver offers it (automatic: on for GPUs, off
+// for software GL; falls back to none),
 // mouse and touch as one primary pointer in reference coordinates (1280 x 800, y down),
 // named keys, one game controller (left stick X steering, right trigger accelerate, left
 // trigger brake, buttons as keys), quit requests and resizes.
@@ -34,7 +35,9 @@ struct WindowOptions {
     int height = 800;                     ///< client height, pixels
     bool vsync = true;                    ///< wait for the display refresh on swap
     bool fullscreen = false;              ///< start in desktop fullscreen
-    int msaa_samples = 4;                 ///< multisample count; 0 or 1 for none
+    /// Multisample count; 0 for none; -1 (auto): 4 on GPU drivers, none on software
+    /// rasterisers (llvmpipe, softpipe), where it would multiply the fill cost.
+    int msaa_samples = -1;
 };
 
 /// What a pointer did.
@@ -104,6 +107,8 @@ public:
 
 private:
     Window() = default;
+    bool open(const WindowOptions& options, std::uint32_t flags, int samples);
+    void close_gl();
     void close_controller();
 
     Log* log_ = nullptr;

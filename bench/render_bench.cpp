@@ -1,0 +1,238 @@
+// Frame-time benchmarks of the desktop renderer at 1280 x 800 with vsync off, in a real
+// GL window (a private Xvfb with software GL when there is no display).
+//
+//   BM_DrivingGround: ground, a 40-segment road loop, 30 trees and houses, a bus, 20
+//                     obstacles, shadows on; the bus drives round the loop, chase camera.
+//   BM_MenuFrame:     40 interface quads and 25 text labels in several languages.
+//
+// Each runs 600 frames (draw + swap + event pump) and reports the median and 95th
+// percentile frame time in milliseconds as counters. Targets: driving median under
+// 16.6 ms, menu median under 5 ms.
+//
+// Knobs for comparing set-ups: MR_BENCH_MSAA=<samples> (default: automatic),
+// MR_BENCH_NO_SHADOWS=1, MR_BENCH_SHADOW_SIZE=<texels>.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "app/desktop/frame_description.h"
+#include "app/desktop/renderer.h"
+#include "app/desktop/virtual_display.h"
+#include "app/desktop/window.h"
+#include "platform/log.h"
+
+namespace {
+
+using namespace mr::desktop;
+
+constexpr int kFrames = 600;
+constexpr float kLoopRadius = 60.0f;
+
+// Window, renderer and (when needed) the private X server, for one benchmark.
+struct Stage {
+    mr::Log log{false};
+    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Renderer> renderer;
+
+    bool open(benchmark::State& state) {
+        if (!has_display()) display = VirtualDisplay::start();
+        if (!has_display()) {
+            state.SkipWithError("no display and no Xvfb");
+            return false;
+        }
+        WindowOptions options;
+        options.vsync = false;
+        if (const char* m = std::getenv("MR_BENCH_MSAA")) options.msaa_samples = std::atoi(m);
+        window = Window::create(options, log);
+        if (window) {
+            RendererOptions ro;
+            if (std::getenv("MR_BENCH_NO_SHADOWS")) ro.shadows = false;
+            if (const char* z = std::getenv("MR_BENCH_SHADOW_SIZE"))
+                ro.shadow_map_size = std::atoi(z);
+            renderer = Renderer::create(ro, log);
+        }
+        if (!renderer) {
+            state.SkipWithError("no GL 3.3 window");
+            return false;
+        }
+        state.SetLabel(window->gl_renderer() + ", MSAA " + std::to_string(window->msaa_samples()));
+        return true;
+    }
+};
+
+MeshInstance thing(Primitive kind, const glm::mat4& world, glm::vec4 colour,
+                   std::string texture = {}) {
+    MeshInstance m;
+    m.primitive = kind;
+    m.world = world;
+    m.material.base_colour = colour;
+    m.material.texture = std::move(texture);
+    return m;
+}
+
+MeshInstance model(const std::string& name, glm::vec3 position, float yaw_radians) {
+    MeshInstance m;
+    m.primitive = Primitive::model;
+    m.model = name;
+    m.world =
+        glm::rotate(glm::translate(glm::mat4(1.0f), position), yaw_radians, glm::vec3(0, 1, 0));
+    return m;
+}
+
+glm::vec3 on_loop(float angle, float radius) {
+    return {std::cos(angle) * radius, 0.0f, std::sin(angle) * radius};
+}
+
+FrameDescription driving_ground() {
+    FrameDescription frame;
+    MeshInstance ground =
+        thing(Primitive::plane, glm::scale(glm::mat4(1.0f), glm::vec3(400, 1, 400)), glm::vec4(1),
+              "gen:grass");
+    ground.material.texture_repeat = {80, 80};
+    ground.material.casts_shadow = false;
+    frame.meshes.push_back(ground);
+    // Road loop: 40 textured segments round a circle.
+    const float segment = 2.0f * 3.14159265f * kLoopRadius / 40.0f;
+    for (int i = 0; i < 40; ++i) {
+        const float a = 2.0f * 3.14159265f * static_cast<float>(i) / 40.0f;
+        glm::mat4 w =
+            glm::translate(glm::mat4(1.0f), on_loop(a, kLoopRadius) + glm::vec3(0, 0.02f, 0));
+        w = glm::rotate(w, -a, glm::vec3(0, 1, 0));
+        w = glm::scale(w, glm::vec3(8.0f, 1.0f, segment * 1.05f));
+        MeshInstance road = thing(Primitive::plane, w, glm::vec4(1), "gen:road");
+        road.material.texture_repeat = {1, 2};
+        road.material.casts_shadow = false;
+        frame.meshes.push_back(road);
+    }
+    // 30 trees and houses in two rings either side of the road.
+    for (int i = 0; i < 30; ++i) {
+        const float a = 2.0f * 3.14159265f * (static_cast<float>(i) + 0.5f) / 30.0f;
+        const bool house = i % 3 == 0;
+        const float radius =
+            (i % 2 == 0) ? kLoopRadius + (house ? 16.0f : 10.0f) : kLoopRadius - 12.0f;
+        frame.meshes.push_back(model(house ? "house" : "tree", on_loop(a, radius), -a + 1.5708f));
+    }
+    // 20 obstacles: cones, barrier blocks and a few stops with children.
+    for (int i = 0; i < 20; ++i) {
+        const float a = 2.0f * 3.14159265f * static_cast<float>(i) / 20.0f + 0.07f;
+        const glm::vec3 p = on_loop(a, kLoopRadius + ((i % 2) ? 3.0f : -3.0f));
+        if (i % 5 == 0) {
+            frame.meshes.push_back(model("bus_stop", on_loop(a, kLoopRadius + 6.0f), -a - 1.5708f));
+            frame.meshes.push_back(
+                model("child", on_loop(a + 0.02f, kLoopRadius + 5.5f), -a - 1.5708f));
+        } else if (i % 2) {
+            frame.meshes.push_back(model("cone", p, 0.0f));
+        } else {
+            glm::mat4 w = glm::translate(glm::mat4(1.0f), p + glm::vec3(0, 0.5f, 0));
+            w = glm::rotate(w, -a, glm::vec3(0, 1, 0));
+            frame.meshes.push_back(thing(Primitive::box, glm::scale(w, glm::vec3(2.0f, 1.0f, 0.4f)),
+                                         {0.9f, 0.3f, 0.1f, 1}));
+        }
+    }
+    frame.meshes.push_back(model("school_bus_3", {0, 0, 0}, 0.0f));  // placed each frame
+    return frame;
+}
+
+// Moves the bus (the last mesh) round the loop and puts the chase camera behind it.
+void drive(FrameDescription& frame, int step) {
+    const float a = static_cast<float>(step) * 0.004f;
+    const glm::vec3 position = on_loop(a, kLoopRadius);
+    const glm::vec3 heading{-std::sin(a), 0.0f, std::cos(a)};
+    frame.meshes.back().world = glm::rotate(glm::translate(glm::mat4(1.0f), position),
+                                            std::atan2(heading.x, heading.z), glm::vec3(0, 1, 0));
+    frame.camera = camera_looking_at(position - heading * 14.0f + glm::vec3(0, 5.5f, 0),
+                                     position + heading * 6.0f + glm::vec3(0, 1.5f, 0), 60.0f);
+}
+
+FrameDescription menu_frame() {
+    FrameDescription frame;
+    frame.clear_colour = {0.1f, 0.15f, 0.3f, 1};
+    const std::vector<std::string> texts{"Play",          "Settings",
+                                         "إعدادات",       "設定",
+                                         "Paramètres",    "Asetukset",
+                                         "Einstellungen", "Impostazioni",
+                                         "Innstillinger", "Inställningar",
+                                         "Instellingen",  "Loading..",
+                                         "جار التحميل",   "読み込んでいます",
+                                         "Chargement..",  "Ladataan",
+                                         "Laden",         "Caricamento in corso",
+                                         "Laster",        "Läser in",
+                                         "het laden",     "Sound",
+                                         "Music",         "صوت",
+                                         "音楽"};
+    for (int i = 0; i < 40; ++i) {
+        UiQuad q;
+        q.rect = {40.0f + static_cast<float>(i % 8) * 150.0f,
+                  60.0f + static_cast<float>(i / 8) * 140.0f, 130, 110};
+        q.colour = {0.9f, 0.6f + 0.01f * static_cast<float>(i), 0.2f, 0.9f};
+        q.texture = (i % 2) ? "gen:checker" : "";
+        q.fill = (i % 5 == 0) ? 0.6f : 1.0f;
+        frame.ui.push_back(q);
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        TextItem t;
+        t.text = texts[i];
+        t.font_size = 32;
+        t.rect = {40.0f + static_cast<float>(i % 5) * 240.0f,
+                  60.0f + static_cast<float>(i / 5) * 140.0f, 230, 110};
+        frame.ui.push_back(t);
+    }
+    return frame;
+}
+
+void report(benchmark::State& state, std::vector<double>& ms) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
+    state.counters["median_fps"] = 1000.0 / ms[ms.size() / 2];
+}
+
+void run_frames(benchmark::State& state, Stage& stage, FrameDescription& frame, bool driving) {
+    std::vector<double> ms;
+    ms.reserve(kFrames);
+    int step = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (driving) drive(frame, step);
+        stage.renderer->draw(frame, stage.window->drawable_size());
+        stage.window->swap();
+        stage.window->poll_events();
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        ++step;
+    }
+    report(state, ms);
+    state.counters["instances"] = stage.renderer->stats().instances;
+    state.counters["draw_calls"] = stage.renderer->stats().draw_calls;
+}
+
+void BM_DrivingGround(benchmark::State& state) {
+    Stage stage;
+    if (!stage.open(state)) return;
+    FrameDescription frame = driving_ground();
+    run_frames(state, stage, frame, true);
+}
+
+void BM_MenuFrame(benchmark::State& state) {
+    Stage stage;
+    if (!stage.open(state)) return;
+    FrameDescription frame = menu_frame();
+    run_frames(state, stage, frame, false);
+}
+
+}  // namespace
+
+BENCHMARK(BM_DrivingGround)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MenuFrame)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
