@@ -1,0 +1,89 @@
+#include "level/bird_ai_contriller.h"
+
+#include <cstddef>
+
+#include <glm/glm.hpp>
+
+#include "level/level_shared.h"
+#include "platform/component_types.h"
+#include "platform/game.h"
+#include "platform/game_object.h"
+#include "platform/store.h"
+
+namespace mr::game {
+
+namespace {
+constexpr float kBusNearDistance = 15.0f;  // world units
+constexpr float kTurnRate = 50.0f;         // slerp factor per second: about one physics step
+}  // namespace
+
+void BirdAiContriller::start() {
+    FindBus();
+    NewWaypoints.clear();
+    if (GameObject* parent = WayPointsParent.get()) {
+        for (GameObject* child : parent->children()) NewWaypoints.emplace_back(child);
+    }
+}
+
+void BirdAiContriller::FindBus() {
+    const int n = prefs().get_int("SelectedBusNo");
+    if (n >= 1 && static_cast<std::size_t>(n) <= Buses.size()) {
+        BusObj = Buses[static_cast<std::size_t>(n - 1)];
+    }
+}
+
+void BirdAiContriller::update() {
+    if (!BusObj) FindBus();
+}
+
+bool BirdAiContriller::LevelTarget(Vec3& out) const {
+    if (currentWaypoint < 0 || static_cast<std::size_t>(currentWaypoint) >= NewWaypoints.size()) {
+        return false;
+    }
+    GameObject* waypoint = NewWaypoints[static_cast<std::size_t>(currentWaypoint)].get();
+    if (!waypoint) return false;
+    out = waypoint->transform().position();
+    out.y = transform().position().y;
+    return true;
+}
+
+void BirdAiContriller::fixed_update() {
+    Vec3 target;
+    if (!LevelTarget(target)) return;
+    const float dt = game().time().delta_time();
+
+    auto& shared = game().shared<BirdSpeedShared>();
+    shared.TempForBirdSpeed = shared.SpeedOfBird * SpeedForTheBird;
+
+    const Vec3 local = Vec3(glm::inverse(transform().local_to_world()) * Vec4(target, 1.0f));
+    if (!chainDone_ && glm::length(local) < static_cast<float>(nextWaypointPassRadius)) {
+        GameObject* waypoint = NewWaypoints[static_cast<std::size_t>(currentWaypoint)].get();
+        const Quat heading = quat_from_euler({0, waypoint->transform().local_euler_angles().y, 0});
+        transform().set_rotation(
+            glm::slerp(transform().rotation(), heading, glm::clamp(dt * kTurnRate, 0.0f, 1.0f)));
+        ++totalWaypointPassed;
+        // The chain ends at its last waypoint: the bird keeps flying to it and stays there
+        // instead of looking past the end of the list.
+        if (static_cast<std::size_t>(currentWaypoint) + 1 < NewWaypoints.size()) {
+            ++currentWaypoint;
+        } else {
+            chainDone_ = true;
+        }
+    }
+
+    GameObject* bus = BusObj.get();
+    if (!bus || !LevelTarget(target)) return;
+    if (glm::distance(bus->transform().position(), transform().position()) < kBusNearDistance) {
+        transform().set_position(
+            move_towards(transform().position(), target, dt * shared.TempForBirdSpeed));
+    }
+}
+
+void BirdAiContriller::load(FieldReader& r) {
+    r.ref("WayPointsParent", WayPointsParent);
+    r.read("nextWaypointPassRadius", nextWaypointPassRadius);
+    r.refs("Buses", Buses);
+    r.read("SpeedForTheBird", SpeedForTheBird);
+}
+
+}  // namespace mr::game
