@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +48,11 @@ float ramp(double frame) {
 class MixerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::path(::testing::TempDir()) / "mr_audio";
+        // One folder per test: CTest runs tests in parallel processes.
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir_ = std::filesystem::path(::testing::TempDir()) / "mr_audio" / name;
         std::filesystem::create_directories(dir_);
         std::vector<std::int16_t> samples;
         for (int i = 0; i < kRampFrames; ++i) {
@@ -131,7 +136,8 @@ TEST_P(PitchTest, PitchScalesTheReadRate) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, PitchTest,
                          ::testing::Values(PitchCase{1.0f, 50, 50.0}, PitchCase{2.0f, 50, 100.0},
-                                           PitchCase{0.5f, 51, 25.5}, PitchCase{1.25f, 40, 50.0}));
+                                           PitchCase{0.5f, 51, 25.5}, PitchCase{1.25f, 40, 50.0}),
+                         [](const auto& info) { return "pitch_" + std::to_string(info.index); });
 
 TEST_F(MixerTest, NonLoopingVoiceEndsLoopingVoiceWraps) {
     mixer_->submit(voice(1, 1.0f, false));

@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DirectionCase{"שלום", TextDirection::automatic, true},
                       DirectionCase{"12:30", TextDirection::automatic, false},
                       DirectionCase{"Paramètres", TextDirection::right_to_left, true},
-                      DirectionCase{"إعدادات", TextDirection::left_to_right, false}));
+                      DirectionCase{"إعدادات", TextDirection::left_to_right, false}),
+    [](const auto& info) { return "case_" + std::to_string(info.index); });
 
 struct RunCase {
     const char* name;
@@ -159,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CoverageCase{"読み込んでいます", Script::japanese, "Noto Sans CJK"},
                       // Japanese letters asked for as Latin: the
                       // fallback chain still finds the CJK font.
-                      CoverageCase{"設定", Script::latin, "Noto Sans CJK"}));
+                      CoverageCase{"設定", Script::latin, "Noto Sans CJK"}),
+    [](const auto& info) { return "case_" + std::to_string(info.index); });
 
 TEST_F(ShapingTest, LinesStackAndSizeFollowsPixelSize) {
     const TextBitmap one = text_.render("Laden", 40, TextDirection::automatic, false);
