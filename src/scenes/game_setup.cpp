@@ -1,9 +1,40 @@
 #include "scenes/game_setup.h"
 
+#include <string>
+
+#include "frontend/intro_manager.h"
+#include "frontend/loading.h"
+#include "frontend/menu.h"
+#include "frontend/select_language.h"
+#include "frontend/settings_game.h"
+#include "platform/component_types.h"
 #include "platform/game.h"
+#include "state/keys.h"
 
 namespace mr::game {
 
-void register_game(Game& game) { (void)game; }
+namespace {
+SceneBuilder from_file(std::string file) {
+    return [file = std::move(file)](Game& g) { SceneFileLoader(g).load_file(file); };
+}
+}  // namespace
+
+void register_game(Game& game) {
+    ComponentTypes& types = game.component_types();
+    types.add<Loading>("Loading");
+    types.add<Loading1>("Loading1");
+    types.add<LoadingNew>("LoadingNew");
+    types.add<IntroManager>("IntroManager");
+    types.add<SelectLanguage>("SelectLanguage");
+    types.add<Menu>("Menu");
+    types.add<Settings_Game>("Settings_Game");
+
+    // Build order: the launch screen first, until the start-up scenes go in front of it.
+    SceneRegistry& scenes = game.scenes().registry();
+    scenes.add(std::string(scene_names::kSplash), from_file("scenes/splash.json"));
+    scenes.add(std::string(scene_names::kSelectLanguage), from_file("scenes/select_language.json"));
+    scenes.add(std::string(scene_names::kMenu), from_file("scenes/menu.json"));
+    scenes.add(std::string(scene_names::kLoading), from_file("scenes/loading.json"));
+}
 
 }  // namespace mr::game

@@ -1,0 +1,196 @@
+#include "frontend/loading.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
+#include "platform/component_types.h"
+#include "platform/game.h"
+#include "state/keys.h"
+
+namespace mr::game {
+
+namespace {
+
+// By language number - 1; a size of 0 keeps the scene's size.
+constexpr std::array<LoadingLabelTexts, language::kCount> kLoadingLabels{{
+    {"Loading..", 45, "Please wait..", 45},
+    {"جار التحميل", 45, "أرجو الإنتظار", 45},
+    {"読み込んでいます", 45, "お待ちください", 45},
+    {"Chargement..", 40, "S'il vous plaît, attendez", 35},
+    {"Ladataan", 40, "Odota", 45},
+    {"Laden", 35, "Warten Sie mal", 35},
+    {"Caricamento in corso", 30, "attendere prego", 35},
+    {"Laster", 40, "Vennligst vent", 35},
+    {"Läser in", 0, "Vänta", 35},
+    {"het laden", 40, "Even geduld aub", 35},
+}};
+
+constexpr LoadingScreen::Kind kLoadingKind{.writes_launch_defaults = false,
+                                           .plays_music = true,
+                                           .scene = scene_names::kDriverScene,
+                                           .via_levelname = true,
+                                           .load_level_allows = true,
+                                           .shows_progress = true};
+constexpr LoadingScreen::Kind kLoading1Kind{.writes_launch_defaults = true,
+                                            .plays_music = false,
+                                            .scene = {},
+                                            .via_levelname = false,
+                                            .load_level_allows = false,
+                                            .shows_progress = false};
+constexpr LoadingScreen::Kind kLoadingNewKind{.writes_launch_defaults = false,
+                                              .plays_music = true,
+                                              .scene = scene_names::kSelectLanguage,
+                                              .via_levelname = false,
+                                              .load_level_allows = false,
+                                              .shows_progress = true};
+
+void set_label(Label* label, std::string_view text, int size) {
+    if (!label) return;
+    label->text = std::string(text);
+    if (size > 0) label->font_size = size;
+}
+
+// "splash/frame_###.png" with i = 7 gives "splash/frame_007.png".
+std::string frame_name(const std::string& pattern, std::size_t i) {
+    const auto first = pattern.find('#');
+    if (first == std::string::npos) return pattern;
+    const auto last = pattern.find_first_not_of('#', first);
+    const std::size_t width = (last == std::string::npos ? pattern.size() : last) - first;
+    std::string digits = std::to_string(i);
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return pattern.substr(0, first) + digits +
+           (last == std::string::npos ? "" : pattern.substr(last));
+}
+
+void read_frames(FieldReader& r, std::vector<std::string>& out) {
+    if (!r.has("morphimg")) return;
+    const nlohmann::json& j = r.raw()["morphimg"];
+    if (j.is_array()) {
+        r.read("morphimg", out);
+        return;
+    }
+    if (!j.is_object() || !j.contains("pattern") || !j["pattern"].is_string() ||
+        !j.contains("count") || !j["count"].is_number_unsigned()) {
+        r.error("morphimg", "expected a list of pictures or {\"pattern\": ..., \"count\": N}");
+        return;
+    }
+    const auto pattern = j["pattern"].get<std::string>();
+    const auto count = j["count"].get<std::size_t>();
+    out.clear();
+    for (std::size_t i = 0; i < count; ++i) out.push_back(frame_name(pattern, i));
+}
+
+// A frame list that names pictures the game does not have shows gaps; say so once.
+void check_frames(FieldReader& r, const std::vector<std::string>& frames) {
+    const auto& dir = r.owner().game().asset_dir();
+    for (const std::string& f : frames) {
+        if (!std::filesystem::exists(dir / f)) {
+            r.error("morphimg", "picture \"" + f + "\" is missing");
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<LoadingLabelTexts> loading_label_texts(int language) {
+    if (language < language::kEnglish || language > language::kCount) return std::nullopt;
+    return kLoadingLabels[static_cast<std::size_t>(language - 1)];
+}
+
+LoadingScreen::LoadingScreen(const Kind& kind) : kind_(kind) {
+    bind("LoadLevel", [this] { LoadLevel(); });
+}
+
+void LoadingScreen::load(FieldReader& r) {
+    r.ref("loading", loading);
+    r.ref("per", per);
+    r.ref("morph", morph);
+    read_frames(r, morphimg);
+    check_frames(r, morphimg);
+    r.read("tt", tt);
+    r.ref("StoreHeaderForLang", StoreHeaderForLang);
+    r.ref("LoadingText", LoadingText);
+    r.ref("PleaseWait", PleaseWait);
+    r.read("ButtonActionSound", ButtonActionSound);
+    r.read("BgAudio", BgAudio);
+}
+
+void LoadingScreen::start() {
+    if (kind_.writes_launch_defaults) write_launch_defaults(prefs());
+
+    Audio = game_object().get_component<AudioSource>();
+    if (Audio) {
+        Audio->clip = BgAudio;
+        if (kind_.plays_music) {
+            if (flag_says_silent(prefs(), keys::kMusicOn, log()))
+                Audio->stop();
+            else
+                Audio->play();
+        }
+    } else {
+        log().errorf("Loading screen \"{}\" has no sound source; it stays silent",
+                     game_object().name());
+    }
+
+    set_labels();
+
+    if (!kind_.scene.empty()) {
+        std::string name(kind_.scene);
+        if (kind_.via_levelname) name = levelname() = name;
+        AsynObj = game().scenes().load_async(name);
+        if (AsynObj) AsynObj->allow_scene_activation = false;
+    }
+    invoke("LoadLevel", kLoadLevelDelay);
+    start_sequence(ChangeSprites());
+}
+
+void LoadingScreen::set_labels() {
+    const auto n = selected_language(prefs(), log());
+    if (!n) return;
+    const auto texts = loading_label_texts(*n);
+    set_label(LoadingText.get(), texts->loading_text, texts->loading_size);
+    set_label(PleaseWait.get(), texts->please_wait, texts->please_wait_size);
+}
+
+void LoadingScreen::LoadLevel() {
+    if (kind_.load_level_allows) allow_switch();
+}
+
+void LoadingScreen::allow_switch() {
+    // An unknown scene gave no handle: the screen goes on running.
+    if (AsynObj) AsynObj->allow_scene_activation = true;
+}
+
+Sequence LoadingScreen::ChangeSprites() {
+    for (std::size_t i = 0; i < morphimg.size(); ++i) {
+        co_await wait_seconds(kFrameWait);
+        if (Image* m = morph.get()) m->picture = morphimg[i];
+        if (!kind_.shows_progress) continue;
+        // Single precision on purpose: frame 200 gives exactly 1.
+        tt = static_cast<float>(i) * 0.005f;
+        // Frames after 200 only show while the next scene is still on its way; the
+        // screen keeps saying 100 % for them.
+        if (Label* p = per.get()) p->text = std::to_string(std::min<std::size_t>(i / 2, 100)) + "%";
+        if (Image* bar = loading.get()) bar->fill = std::min(tt, 1.0f);
+        if (tt >= 1.0f) allow_switch();
+    }
+}
+
+Loading::Loading() : LoadingScreen(kLoadingKind) {}
+std::string& Loading::levelname() {
+    return game().shared<LoadingShared<Loading>>().levelname;
+}
+
+Loading1::Loading1() : LoadingScreen(kLoading1Kind) {}
+std::string& Loading1::levelname() {
+    return game().shared<LoadingShared<Loading1>>().levelname;
+}
+
+LoadingNew::LoadingNew() : LoadingScreen(kLoadingNewKind) {}
+std::string& LoadingNew::levelname() {
+    return game().shared<LoadingShared<LoadingNew>>().levelname;
+}
+
+}  // namespace mr::game

@@ -1,0 +1,339 @@
+#include "frontend/menu.h"
+
+#include <array>
+#include <optional>
+
+#include "platform/component_types.h"
+#include "platform/game.h"
+#include "state/keys.h"
+
+namespace mr::game {
+
+namespace {
+
+// Settings panel labels for one language; a size of 0 keeps the scene's size.
+struct SettingsLabelTexts {
+    std::string_view settings_text, game_by, steering, sound, music;
+    int settings_text_size = 0, steering_size = 0, music_size = 0;
+    // Japanese captions are short: the two switch captions move closer together.
+    bool japanese_layout = false;
+};
+
+// Languages 2 to 10; English keeps the scene's own texts.
+constexpr std::array<SettingsLabelTexts, language::kCount - 1> kSettingsLabels{{
+    {"إعدادات", "لعبة بواسطة", "وضع القيادة", "صوت", "موسيقى"},
+    {"設定", "によりゲーム", "操縦モード", "音", "音楽", 0, 0, 0, true},
+    {"Paramètres", "jeu Par", "Mode directeur", "Sonner", "La musique", 55, 30, 25},
+    {"Asetukset", "peli By", "Ohjaus tila", "Ääni", "musiikki"},
+    {"Einstellungen", "Spiel durch", "Lenkmodus", "Klingen", "Musik", 50},
+    {" impostazioni", "Gioco Di", "Modalità di sterzo", "Suono", "Musica", 50},
+    {"innstillinger", "Spill Av", "Styre Mode", "Lyd", "Musikk", 50},
+    // A translation tool once left "styr~~POS=TRUNC" here; the caption is "Styrläge".
+    {"inställningar", "Game av", "Styrläge", "Ljud", "Musik", 50, 25},
+    {"instellingen", "Game van", "stuurinrichting mode", "Geluid", "Muziek", 50, 25},
+}};
+
+struct PanelPosition {
+    float x, y;
+};
+constexpr PanelPosition kJapaneseSoundPosition{-147, -233};
+constexpr PanelPosition kJapaneseMusicPosition{75, -233};
+
+constexpr double kNextPageDelay = 0.2;
+constexpr double kPanelDelay = 0.5;
+
+void set_label(Label* label, std::string_view text, int size) {
+    if (!label) return;
+    label->text = std::string(text);
+    if (size > 0) label->font_size = size;
+}
+
+void move_to(Label* label, PanelPosition p) {
+    if (!label) return;
+    Transform& t = label->transform();
+    t.set_local_position({p.x, p.y, t.local_position().z});
+}
+
+void show(const Ref<GameObject>& o, bool on) {
+    if (o) o->set_active(on);
+}
+
+bool showing(const Ref<GameObject>& o) {
+    return o && o->active_in_hierarchy();
+}
+
+// Shows `silent_image` while the switch is silent, `playing_image` otherwise.
+void show_switch(const Ref<GameObject>& silent_image, const Ref<GameObject>& playing_image,
+                 bool silent) {
+    show(silent_image, silent);
+    show(playing_image, !silent);
+}
+
+}  // namespace
+
+std::string more_games_address(std::string_view publisher) {
+    std::string out(kMoreGamesAddress);
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    for (const char ch : publisher) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+Menu::Menu() {
+    bind("MenuMethod", [this](const Value& v) { MenuMethod(value_text(v)); });
+    bind("SettingsMethod", [this](const Value& v) { SettingsMethod(value_text(v)); });
+    bind("NextPage", [this] { NextPage(); });
+    bind("CallSelectLAng", [this] { CallSelectLAng(); });
+    bind("ShowSettingsPanel", [this] { ShowSettingsPanel(); });
+    bind("HideSettingsPanel", [this] { HideSettingsPanel(); });
+    bind("CheckModes", [this] { CheckModes(); });
+    bind("CheckMusic", [this] { CheckMusic(); });
+    bind("CheckSound", [this] { CheckSound(); });
+}
+
+void Menu::load(FieldReader& r) {
+    r.ref("menupanel", menupanel);
+    r.ref("settingspanel", settingspanel);
+    r.ref("soundon", soundon);
+    r.ref("soundoff", soundoff);
+    r.ref("musicon", musicon);
+    r.ref("musicoff", musicoff);
+    r.read("controlselected", controlselected);
+    r.refs("modes", modes);
+    if (modes.size() != 2) r.error("modes", "expected the two control-type marks");
+    r.ref("ForOtherLangSettings", ForOtherLangSettings);
+    r.ref("GameBy", GameBy);
+    r.ref("NoticeText", NoticeText);
+    r.ref("Steering", Steering);
+    r.ref("Sound", Sound);
+    r.ref("Music", Music);
+    r.ref("SettingsText", SettingsText);
+    r.read("ButtonActionSound", ButtonActionSound);
+    r.read("BgAudio", BgAudio);
+    r.ref("gsignin", gsignin);
+    r.ref("gsignout", gsignout);
+    r.ref("QuitObj", QuitObj);
+    r.ref("menu_playBtn", menu_playBtn);
+    r.read("NoticeTexts", NoticeTexts);
+    if (r.has("NoticeTexts") && NoticeTexts.size() != static_cast<std::size_t>(language::kCount))
+        r.error("NoticeTexts", "expected one text per language");
+    r.read("publisher", publisher);
+}
+
+bool& Menu::music() {
+    return game().shared<MenuShared>().music;
+}
+bool& Menu::sound() {
+    return game().shared<MenuShared>().sound;
+}
+
+void Menu::start() {
+    show(QuitObj, false);
+
+    Audio = game_object().get_component<AudioSource>();
+    if (Audio) {
+        Audio->clip = BgAudio;
+        if (flag_says_silent(prefs(), keys::kMusicOn, log()))
+            Audio->stop();
+        else
+            Audio->play();
+    } else {
+        log().errorf("Menu \"{}\" has no sound source; it stays silent", game_object().name());
+    }
+
+    write_progress_defaults(prefs());
+    game().app().set_keep_screen_on(true);
+    show(settingspanel, false);
+
+    if (prefs().get_int(keys::kInitialPrefs) < 1) {
+        prefs().set_int(keys::kInitialPrefs, 1);
+        prefs().set_string(keys::kMusicSwitch, switch_text::kFirstRun);
+        prefs().set_string(keys::kSoundSwitch, switch_text::kFirstRun);
+    }
+    restore_switches();
+    set_language_texts();
+
+    if (!prefs().has_key(keys::kControltypeSelected))
+        prefs().set_int(keys::kControltypeSelected, control_type::kButtons);
+    CheckModes();
+}
+
+void Menu::restore_switches() {
+    // The launch screen turns music and sound on at every launch while the stored
+    // switch texts keep the last press. The switches follow what actually plays, so
+    // that the first press always changes what the player hears.
+    for (const std::string_view key : {keys::kMusicSwitch, keys::kSoundSwitch}) {
+        const std::string text = prefs().get_string(key);
+        if (!parse_switch_text(text)) {
+            log().errorf(
+                "Stored switch \"{}\" reads \"{}\", neither true nor false; the switch "
+                "shows what plays",
+                key, text);
+        }
+    }
+    music() = flag_says_silent(prefs(), keys::kMusicOn, log());
+    sound() = flag_says_silent(prefs(), keys::kSoundOn, log());
+    show_switch(musicon, musicoff, music());
+    show_switch(soundon, soundoff, sound());
+}
+
+void Menu::set_language_texts() {
+    const std::optional<int> n = selected_language(prefs(), log());
+    // Without a language (never chosen, or a bad number) the screen stays English.
+    const bool english = !n || *n == language::kEnglish;
+    show(ForOtherLangSettings, !english);
+    if (english) return;
+
+    const SettingsLabelTexts& t = kSettingsLabels[static_cast<std::size_t>(*n - 2)];
+    set_label(SettingsText.get(), t.settings_text, t.settings_text_size);
+    set_label(GameBy.get(), t.game_by, 0);
+    set_label(Steering.get(), t.steering, t.steering_size);
+    set_label(Sound.get(), t.sound, 0);
+    set_label(Music.get(), t.music, t.music_size);
+    if (t.japanese_layout) {
+        move_to(Sound.get(), kJapaneseSoundPosition);
+        move_to(Music.get(), kJapaneseMusicPosition);
+    }
+    if (NoticeText && static_cast<std::size_t>(*n) <= NoticeTexts.size())
+        NoticeText->text = NoticeTexts[static_cast<std::size_t>(*n - 1)];
+}
+
+void Menu::update() {
+    if (!game().input().back_pressed()) return;
+    if (showing(QuitObj)) return;
+    if (showing(settingspanel)) {
+        click();
+        invoke("HideSettingsPanel", kPanelDelay);
+        return;
+    }
+    // On the main panel the back key asks whether to quit.
+    if (QuitObj && showing(menupanel)) {
+        click();
+        show(QuitObj, true);
+    }
+}
+
+void Menu::click() {
+    if (!Audio || flag_says_silent(prefs(), keys::kSoundOn, log())) return;
+    Audio->play_one_shot(ButtonActionSound);
+}
+
+void Menu::MenuMethod(const std::string& name1) {
+    if (name1 == "Play") {
+        click();
+        if (menu_playBtn) menu_playBtn->interactable = false;
+        invoke("NextPage", kNextPageDelay);
+    } else if (name1 == "SettingsButton") {
+        click();
+        invoke("ShowSettingsPanel", kPanelDelay);
+    } else if (name1 == "Yes") {
+        game().app().quit();
+    } else if (name1 == "No") {
+        show(QuitObj, false);
+    } else if (name1 == "moregames") {
+        game().app().open_url(more_games_address(publisher));
+    } else {
+        log().errorf("MenuMethod: no main panel button is called \"{}\"", name1);
+    }
+}
+
+void Menu::SettingsMethod(const std::string& name1) {
+    if (name1 == "SelectLanguage") {
+        click();
+        invoke("CallSelectLAng", kPanelDelay);
+    } else if (name1 == "soundbutton") {
+        click();
+        sound() = !sound();
+        CheckSound();
+    } else if (name1 == "musicbutton") {
+        click();
+        music() = !music();
+        CheckMusic();
+    } else if (name1 == "close") {
+        click();
+        invoke("HideSettingsPanel", kPanelDelay);
+    } else if (name1 == "Left") {
+        click();
+        prefs().set_int(keys::kControltypeSelected, control_type::kButtons);
+        CheckModes();
+    } else if (name1 == "Right") {
+        click();
+        prefs().set_int(keys::kControltypeSelected, control_type::kSteeringWheel);
+        CheckModes();
+    } else {
+        log().errorf("SettingsMethod: no settings button is called \"{}\"", name1);
+    }
+}
+
+void Menu::NextPage() {
+    const int done = prefs().get_int(keys::kIntroLevelIsDone);
+    if (done != 0 && done != 1) {
+        log().errorf("\"{}\" holds {}, which is neither 0 nor 1; taking the tutorial as done",
+                     keys::kIntroLevelIsDone, done);
+    }
+    // Any value but 0 counts as done, as for the driver scene that picks the level.
+    const std::string_view next = done == 0 ? scene_names::kLoading : scene_names::kLevelSelection;
+    AsyncObj = game().scenes().load_async(next);
+    // A refused switch leaves the menu running: give the player the button back.
+    if (!AsyncObj && menu_playBtn) menu_playBtn->interactable = true;
+}
+
+void Menu::CallSelectLAng() {
+    game().scenes().load(scene_names::kSelectLanguageFromMenu);
+}
+
+void Menu::ShowSettingsPanel() {
+    show(settingspanel, true);
+    show(menupanel, false);
+}
+
+void Menu::HideSettingsPanel() {
+    show(settingspanel, false);
+    show(menupanel, true);
+}
+
+void Menu::CheckModes() {
+    log().info(std::to_string(controlselected));
+    for (const Ref<GameObject>& m : modes) show(m, false);
+    const int type = prefs().get_int(keys::kControltypeSelected);
+    if (type == control_type::kButtons) {
+        if (!modes.empty()) show(modes[0], true);
+        log().info("LeftRight");
+    } else if (type == control_type::kSteeringWheel) {
+        if (modes.size() > 1) show(modes[1], true);
+        log().info("Steering");
+    } else {
+        log().errorf("\"{}\" holds {}, which is no control type; no mark is shown",
+                     keys::kControltypeSelected, type);
+    }
+}
+
+void Menu::CheckMusic() {
+    prefs().set_int(keys::kMusicOn, music() ? sound_flag::kSilent : sound_flag::kPlays);
+    show_switch(musicon, musicoff, music());
+    prefs().set_string(keys::kMusicSwitch, music() ? switch_text::kTrue : switch_text::kFalse);
+    if (!Audio) return;
+    if (prefs().get_int(keys::kMusicOn) == sound_flag::kPlays) {
+        if (!Audio->is_playing()) Audio->play();
+    } else {
+        Audio->stop();
+    }
+}
+
+void Menu::CheckSound() {
+    prefs().set_int(keys::kSoundOn, sound() ? sound_flag::kSilent : sound_flag::kPlays);
+    show_switch(soundon, soundoff, sound());
+    prefs().set_string(keys::kSoundSwitch, sound() ? switch_text::kTrue : switch_text::kFalse);
+}
+
+}  // namespace mr::game

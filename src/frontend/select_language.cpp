@@ -1,0 +1,62 @@
+#include "frontend/select_language.h"
+
+#include <array>
+
+#include "platform/component_types.h"
+#include "platform/game.h"
+#include "state/keys.h"
+
+namespace mr::game {
+
+namespace {
+// Button names in language-number order; "Italin" is the name the scenes use.
+constexpr std::array<std::string_view, language::kCount> kButtonNames{
+    "USA",    "Arabic", "Japanese",  "French",  "Finnish",
+    "German", "Italin", "Norwegian", "Swedish", "Dutch"};
+}  // namespace
+
+std::optional<int> language_of_button(std::string_view button_name) {
+    for (std::size_t i = 0; i < kButtonNames.size(); ++i) {
+        if (kButtonNames[i] == button_name) return static_cast<int>(i) + language::kEnglish;
+    }
+    return std::nullopt;
+}
+
+SelectLanguage::SelectLanguage() {
+    bind("SelectLanguGeFun", [this](const Value& v) { SelectLanguGeFun(value_text(v)); });
+}
+
+void SelectLanguage::load(FieldReader& r) {
+    r.ref("languagetext", languagetext);
+    r.read("ButtonActionSound", ButtonActionSound);
+    r.read("BgAudio", BgAudio);
+}
+
+void SelectLanguage::start() {
+    Audio = game_object().get_component<AudioSource>();
+    if (Audio) {
+        Audio->clip = BgAudio;
+        if (flag_says_silent(prefs(), keys::kMusicOn, log()))
+            Audio->stop();
+        else
+            Audio->play();
+    } else {
+        log().errorf("Language screen \"{}\" has no sound source; it stays silent",
+                     game_object().name());
+    }
+    // Leaving without a choice means English.
+    prefs().set_int(keys::kSelectedLanguage, language::kEnglish);
+}
+
+void SelectLanguage::SelectLanguGeFun(const std::string& Language) {
+    const auto n = language_of_button(Language);
+    if (!n) {
+        log().errorf("No language button is called \"{}\"; staying on the language screen",
+                     Language);
+        return;
+    }
+    prefs().set_int(keys::kSelectedLanguage, *n);
+    game().scenes().load(scene_names::kMenu);
+}
+
+}  // namespace mr::game
