@@ -16,6 +16,27 @@ glm::vec2 flat(glm::vec3 v) {
 }
 }  // namespace
 
+AutoDriverDef AutoDriver::for_vehicle(const VehicleDef& vehicle, AutoDriverDef def) {
+    const std::vector<WheelDef> wheels = effective_wheels(vehicle);
+    float front = 0.0f, rear = 0.0f;
+    int fronts = 0, rears = 0;
+    for (const WheelDef& w : wheels) {
+        if (w.steered) {
+            front += w.position.z;
+            ++fronts;
+        } else {
+            rear += w.position.z;
+            ++rears;
+        }
+    }
+    if (fronts > 0 && rears > 0) {
+        def.rear_axle_offset = rear / static_cast<float>(rears);
+        def.wheelbase = front / static_cast<float>(fronts) - def.rear_axle_offset;
+    }
+    def.max_steer_angle = vehicle.max_steer_angle;
+    return def;
+}
+
 AutoDriver::AutoDriver(const AutoDriverDef& def) : def_(def) {
     distance_to_stop_ = std::numeric_limits<float>::infinity();
 }
@@ -148,7 +169,8 @@ VehicleInput AutoDriver::update(const Pose& pose, float forward_speed, float dt)
         } while (window < n && reach < 20.0f);
         window = std::min(window, n);
     }
-    const Projection here = project(pose.position, from, window);
+    const glm::vec3 axle = pose.position + pose.rotation * glm::vec3(0, 0, def_.rear_axle_offset);
+    const Projection here = project(axle, from, window);
     if (located_) {
         float moved = here.s - last_s_;
         if (loop_ && moved < -length_ * 0.5f) moved += length_;
@@ -165,7 +187,7 @@ VehicleInput AutoDriver::update(const Pose& pose, float forward_speed, float dt)
     const float speed = std::max(forward_speed, 0.0f);
     const float look = def_.look_ahead_min + def_.look_ahead_time * speed;
     look_ahead_ = point_at(here.s + look);
-    const glm::vec3 local = glm::inverse(pose.rotation) * (look_ahead_ - pose.position);
+    const glm::vec3 local = glm::inverse(pose.rotation) * (look_ahead_ - axle);
     const float ld2 = std::max(local.x * local.x + local.z * local.z, 1e-4f);
     const float curvature = 2.0f * local.x / ld2;  // +X is left
     const float wheel_angle = std::atan(def_.wheelbase * curvature);

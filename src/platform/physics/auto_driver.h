@@ -16,10 +16,13 @@ namespace mr::physics {
 
 /// Tuning of the driver. Distances in metres, speeds in m/s, accelerations in m/s^2.
 struct AutoDriverDef {
-    float wheelbase = 6.0f;          ///< front to rear axle, metres
+    float wheelbase = 6.0f;  ///< front to rear axle, metres
+    /// Rear axle position along the vehicle's forward axis from its origin, metres
+    /// (negative behind); pure pursuit steers the rear axle onto the path.
+    float rear_axle_offset = -2.4f;
     float max_steer_angle = 0.6f;    ///< the vehicle's full steering angle, radians
-    float look_ahead_min = 7.0f;     ///< look-ahead at standstill, metres
-    float look_ahead_time = 0.6f;    ///< extra look-ahead per m/s of speed, seconds
+    float look_ahead_min = 6.0f;     ///< look-ahead at standstill, metres
+    float look_ahead_time = 0.5f;    ///< extra look-ahead per m/s of speed, seconds
     float max_lateral_accel = 2.0f;  ///< corner speeds keep sideways acceleration below this
     float min_corner_speed = 2.5f;   ///< never plans slower than this for a corner, m/s
     float comfort_decel = 2.0f;      ///< deceleration planned for corners and the stop
@@ -43,6 +46,9 @@ public:
     /// Sets (or clears) the point to stop at; it is projected onto the path.
     void set_stop_point(std::optional<glm::vec3> point);
 
+    /// Fills wheelbase, rear axle and steering angle from a vehicle's tuning.
+    static AutoDriverDef for_vehicle(const VehicleDef& vehicle, AutoDriverDef def = {});
+
     /// Inputs for the next step from the vehicle's pose and forward speed (m/s).
     VehicleInput update(const Pose& pose, float forward_speed, float dt);
 
@@ -52,7 +58,7 @@ public:
     int laps() const { return laps_; }
     /// Distance along the path to the stop point, metres (infinite without one).
     float distance_to_stop() const { return distance_to_stop_; }
-    /// Distance from the path at the last update, metres.
+    /// Distance of the rear axle from the path at the last update, metres.
     float cross_track_error() const { return cross_track_; }
     /// Point steered at in the last update, world.
     glm::vec3 look_ahead_point() const { return look_ahead_; }

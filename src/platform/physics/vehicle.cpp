@@ -2,7 +2,7 @@
 //
 // Sections:
 //   1. JSON form of VehicleDef
-//   2. Bullet glue: wheel ray caster and the step action
+//   2. Bullet glue: wheel ray caster and the step hook
 //   3. Construction
 //   4. The per-step update: gearbox, engine, brakes, resistance, steering
 //   5. Read-outs
@@ -188,11 +188,21 @@ constexpr float kRadPerSecToRpm = 60.0f / (2.0f * std::numbers::pi_v<float>);
 
 }  // namespace
 
-struct Vehicle::Impl : btActionInterface {
+struct Vehicle::Impl : detail::StepHook {
     Impl(Vehicle& v, detail::WorldImpl& w, RayQuery q) : owner(v), raycaster(w, q) {}
 
-    void updateAction(btCollisionWorld*, btScalar dt) override { owner.update(dt); }
-    void debugDraw(btIDebugDraw*) override {}
+    void before_step(float dt) override { owner.update(dt); }
+    // Wheels are placed for the pose the chassis has after the step.
+    void after_step() override {
+        if (!chassis->isActive()) return;
+        for (int i = 0; i < vehicle->getNumWheels(); ++i) {
+            // Bullet clears the contact flag when it places a wheel; keep the step's.
+            btWheelInfo& w = vehicle->getWheelInfo(i);
+            const bool contact = w.m_raycastInfo.m_isInContact;
+            vehicle->updateWheelTransform(i, false);
+            w.m_raycastInfo.m_isInContact = contact;
+        }
+    }
 
     Vehicle& owner;
     WheelRaycaster raycaster;
@@ -200,6 +210,7 @@ struct Vehicle::Impl : btActionInterface {
     std::unique_ptr<btRaycastVehicle> vehicle;
     btRigidBody* chassis = nullptr;
     std::vector<WheelDef> wheels;
+    std::vector<float> brake_slip;  // share of the brake beyond grip, per wheel
     int driven = 0;
     int handbraked = 0;
     float driven_radius = 0.5f;
@@ -256,14 +267,16 @@ Vehicle::Vehicle(PhysicsWorld& world, const VehicleDef& def, const Pose& pose, s
         }
         if (wd.handbrake) ++im.handbraked;
     }
+    im.brake_slip.assign(im.wheels.size(), 0.0f);
     if (im.driven > 0) im.driven_radius = radius_sum / static_cast<float>(im.driven);
     for (int i = 0; i < im.vehicle->getNumWheels(); ++i) im.vehicle->updateWheelTransform(i, false);
-    w.world.addAction(impl_.get());
+    w.hooks.push_back(impl_.get());
     rpm_ = def_.idle_rpm;
 }
 
 Vehicle::~Vehicle() {
-    world_.internals().world.removeAction(impl_.get());
+    auto& hooks = world_.internals().hooks;
+    hooks.erase(std::remove(hooks.begin(), hooks.end(), impl_.get()), hooks.end());
     world_.destroy_body(body_);
 }
 
@@ -378,16 +391,28 @@ void Vehicle::update(float dt) {
         float engine = wd.driven ? drive_force_ / static_cast<float>(im.driven) : 0.0f;
         if (brake > 0.0f) engine = 0.0f;  // Bullet would drop the brake otherwise
         if (brake == 0.0f && engine == 0.0f) brake = rolling;
+        // A brake can hold no more than the tyre grips; beyond that the wheel locks and
+        // slides, which Bullet would not limit on its own.
+        const btWheelInfo& info = rv.getWheelInfo(i);
+        const float grip = info.m_raycastInfo.m_isInContact
+                               ? def_.friction_slip * info.m_wheelsSuspensionForce
+                               : 0.0f;
+        float& locked = im.brake_slip[static_cast<std::size_t>(i)];
+        locked = 0.0f;
+        if (brake > grip && brake > rolling) {
+            locked = grip > 0.0f ? 1.0f - grip / brake : 0.0f;
+            brake = grip;
+        }
         rv.applyEngineForce(engine, i);
         rv.setBrake(brake * dt, i);  // Bullet takes the brake as an impulse per step
     }
 
-    // Air drag (an impulse: forces added here would be cleared before the next step) ------
+    // Air drag ----------------------------------------------------------------------
     const btVector3 vel = im.chassis->getLinearVelocity();
     const float speed2 = vel.length2();
     if (speed2 > 1e-4f) {
         const float drag = 0.5f * kAirDensity * def_.drag_area * speed2;
-        im.chassis->applyCentralImpulse(-vel.normalized() * drag * dt);
+        im.chassis->applyCentralForce(-vel.normalized() * drag);
     }
 
     // Steering: rate-limited, narrower at speed ------------------------------------------
@@ -435,7 +460,8 @@ WheelState Vehicle::wheel(std::size_t i) const {
     s.in_contact = w.m_raycastInfo.m_isInContact;
     s.contact_point = to_glm(w.m_raycastInfo.m_contactPointWS);
     s.suspension_length = w.m_raycastInfo.m_suspensionLength;
-    s.slip = s.in_contact ? std::clamp(1.0f - w.m_skidInfo, 0.0f, 1.0f) : 0.0f;
+    const float locked = impl_->brake_slip[i];
+    s.slip = s.in_contact ? std::clamp(std::max(1.0f - w.m_skidInfo, locked), 0.0f, 1.0f) : 0.0f;
     return s;
 }
 

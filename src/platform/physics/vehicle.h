@@ -122,7 +122,7 @@ struct WheelState {
 
 // --- 3. Vehicle -------------------------------------------------------------------------------
 
-/// A vehicle in a PhysicsWorld, updated inside every world step. The world must outlive it.
+/// A vehicle in a PhysicsWorld, updated by every world step. The world must outlive it.
 class Vehicle {
 public:
     /// Creates the chassis body (user value `user`) at `pose` and its wheels.
@@ -175,7 +175,7 @@ public:
 
 private:
     struct Impl;
-    // One update of the drive train, run by the world inside each step.
+    // One update of the drive train, run by the world just before each step.
     void update(float dt);
 
     PhysicsWorld& world_;

@@ -811,8 +811,11 @@ void PhysicsWorld::step(float dt) {
         }
     });
 
+    // Vehicles push before the step, so their suspension and gravity settle within it.
+    for (detail::StepHook* h : w.hooks) h->before_step(dt);
     // maxSubSteps 0: exactly one step of dt, no interpolation.
     w.world.stepSimulation(dt, 0, dt);
+    for (detail::StepHook* h : w.hooks) h->after_step();
 
     for (btCollisionObject* o : w.refresh) o->forceActivationState(ISLAND_SLEEPING);
     w.refresh.clear();

@@ -164,6 +164,15 @@ Participant describe(const btCollisionObject* o);
 
 // --- 4. WorldImpl -------------------------------------------------------------------------
 
+/// Something updated by the world around each step (vehicles).
+struct StepHook {
+    virtual ~StepHook() = default;
+    /// Before Bullet's step: forces and impulses for this step, in m/s and N.
+    virtual void before_step(float dt) = 0;
+    /// After Bullet's step, before events are collected.
+    virtual void after_step() = 0;
+};
+
 /// Bullet decides which object pairs are worth a narrow-phase test through this filter.
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
@@ -195,6 +204,8 @@ struct WorldImpl {
     /// bodies they now overlap are tested once.
     std::vector<btCollisionObject*> refresh;
     std::uint64_t steps = 0;
+    /// Run in registration order around every step.
+    std::vector<StepHook*> hooks;
 
     BodyRec* body(BodyId id) const { return bodies.get(id.index, id.generation); }
     ColliderRec* collider(ColliderId id) const { return colliders.get(id.index, id.generation); }
