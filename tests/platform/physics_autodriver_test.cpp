@@ -1,0 +1,201 @@
+// AutoDriver driving a default bus: stopping at a point, lapping a loop, a tight circle.
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/physics/auto_driver.h"
+#include "platform/physics/vehicle.h"
+#include "platform/physics/world.h"
+
+namespace mr::physics {
+namespace {
+
+constexpr float kDt = 1.0f / 50.0f;
+constexpr float kPi = std::numbers::pi_v<float>;
+
+// Loop of `width` (x) by `depth` (z) with rounded corners. It runs along x = 0 towards +Z
+// through the origin, then turns right (towards -X).
+std::vector<glm::vec3> road_loop(float width, float depth, float corner) {
+    const float hz = depth / 2;
+    const glm::vec2 centres[4] = {{-corner, hz - corner},
+                                  {-width + corner, hz - corner},
+                                  {-width + corner, -hz + corner},
+                                  {-corner, -hz + corner}};
+    std::vector<glm::vec3> points;
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i <= 4; ++i) {
+            const float a = kPi / 2 * (static_cast<float>(k) + static_cast<float>(i) / 4.0f);
+            points.push_back(
+                {centres[k].x + corner * std::cos(a), 0, centres[k].y + corner * std::sin(a)});
+        }
+    return points;
+}
+
+// A circle through the origin, heading +Z there and turning right.
+std::vector<glm::vec3> circle(float radius) {
+    std::vector<glm::vec3> points;
+    for (int k = 0; k < 40; ++k) {
+        const float a = 2 * kPi * static_cast<float>(k) / 40.0f;
+        points.push_back({-radius * (1 - std::cos(a)), 0, radius * std::sin(a)});
+    }
+    return points;
+}
+
+struct Drive {
+    float seconds = 0;
+    float worst_cross_track = 0;
+    float lowest_up = 1;
+    Pose end;
+};
+
+// A default bus on flat ground at the origin facing +Z, driven by `driver` until `done`.
+class AutoDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ColliderDef ground;
+        ground.half_extents = {400, 0.5f, 400};
+        ground.pose.position = {0, -0.5f, 0};
+        world.create_static_collider(ground);
+        bus = std::make_unique<Vehicle>(world, def, Pose{{0, 2.1f, 0}});
+        for (int i = 0; i < 50; ++i) world.step(kDt);
+    }
+
+    template <typename Done>
+    Drive drive(AutoDriver& driver, float limit, Done done) {
+        Drive d;
+        while (d.seconds < limit && !done()) {
+            bus->set_input(driver.update(bus->pose(), bus->forward_speed(), kDt));
+            world.step(kDt);
+            d.seconds += kDt;
+            if (d.seconds > 3)
+                d.worst_cross_track = std::max(d.worst_cross_track, driver.cross_track_error());
+            d.lowest_up = std::min(d.lowest_up, (bus->pose().rotation * glm::vec3(0, 1, 0)).y);
+        }
+        d.end = bus->pose();
+        return d;
+    }
+
+    VehicleDef def;
+    PhysicsWorld world;
+    std::unique_ptr<Vehicle> bus;
+};
+
+struct StopCase {
+    const char* name;
+    std::vector<glm::vec3> path;
+    glm::vec3 stop;
+};
+
+class AutoDriverStop : public AutoDriverTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(AutoDriverStop, ReachesTheStopPointAndStaysStopped) {
+    const StopCase& c = GetParam();
+    AutoDriver driver(AutoDriver::for_vehicle(def));
+    driver.set_path(c.path, false);
+    driver.set_target_speed(10.0f);
+    driver.set_stop_point(c.stop);
+    const Drive d = drive(driver, 40.0f, [&] { return driver.arrived(); });
+    ASSERT_TRUE(driver.arrived()) << "after " << d.seconds << " s";
+    // The rear axle is what stops on the point.
+    const glm::vec3 axle =
+        d.end.position +
+        d.end.rotation * glm::vec3(0, 0, AutoDriver::for_vehicle(def).rear_axle_offset);
+    EXPECT_LT(glm::length(glm::vec2(axle.x - c.stop.x, axle.z - c.stop.z)), 1.5f);
+    EXPECT_LT(bus->speed(), 0.2f);
+    EXPECT_GT(d.lowest_up, 0.97f);
+    EXPECT_LT(d.worst_cross_track, 5.0f);  // a bus swings wide round a sharp corner
+    for (int i = 0; i < 100; ++i) {
+        const VehicleInput in = driver.update(bus->pose(), bus->forward_speed(), kDt);
+        EXPECT_EQ(in.throttle, 0.0f);
+        bus->set_input(in);
+        world.step(kDt);
+    }
+    EXPECT_LT(glm::distance(bus->pose().position, d.end.position), 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, AutoDriverStop,
+    ::testing::Values(
+        StopCase{"straight", {{0, 0, -2.4f}, {0, 0, 100}}, {0, 0, 60}},
+        StopCase{"after_a_right_turn", {{0, 0, -2.4f}, {0, 0, 40}, {-40, 0, 40}}, {-30, 0, 40}},
+        StopCase{
+            "at_the_end_after_a_left_turn", {{0, 0, -2.4f}, {0, 0, 40}, {40, 0, 40}}, {40, 0, 40}},
+        StopCase{"close_ahead", {{0, 0, -2.4f}, {0, 0, 100}}, {0, 0, 4}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LoopCase {
+    const char* name;
+    float corner_radius;
+    float speed;
+    float tolerance;  // worst distance from the path, metres
+};
+
+class AutoDriverLoop : public AutoDriverTest, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(AutoDriverLoop, LapsTheRoadLoopOnItsLine) {
+    const LoopCase& c = GetParam();
+    AutoDriver driver(AutoDriver::for_vehicle(def));
+    driver.set_path(road_loop(100, 60, c.corner_radius), true);
+    driver.set_target_speed(c.speed);
+    const Drive d = drive(driver, 90.0f, [&] { return driver.laps() >= 1; });
+    EXPECT_EQ(driver.laps(), 1) << "after " << d.seconds << " s";
+    EXPECT_LT(d.seconds, 60.0f);
+    EXPECT_LT(d.worst_cross_track, c.tolerance);
+    EXPECT_GT(d.lowest_up, 0.95f);
+    EXPECT_LT(glm::length(glm::vec2(d.end.position.x, d.end.position.z)),
+              10.0f);  // back at the start
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, AutoDriverLoop,
+                         ::testing::Values(LoopCase{"rounded_corners", 12.0f, 12.0f, 2.5f},
+                                           LoopCase{"sharp_corners", 0.5f, 10.0f, 6.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AutoDriverTest, TwentyMetreCircleWithoutRollingOver) {
+    AutoDriverDef tuning = AutoDriver::for_vehicle(def);
+    tuning.max_lateral_accel = 3.0f;  // moderate: about 7.5 m/s on this circle
+    AutoDriver driver(tuning);
+    driver.set_path(circle(20), true);
+    driver.set_target_speed(10.0f);
+    const Drive d = drive(driver, 60.0f, [&] { return driver.laps() >= 1; });
+    EXPECT_EQ(driver.laps(), 1);
+    EXPECT_GT(bus->speed(), 6.0f);
+    EXPECT_LT(d.worst_cross_track, 2.0f);
+    EXPECT_GT(d.lowest_up, 0.95f);
+    EXPECT_EQ(bus->wheels_in_contact(), 4);
+}
+
+TEST_F(AutoDriverTest, WithoutAPathItBrakes) {
+    AutoDriver driver;
+    const VehicleInput in = driver.update(bus->pose(), 3.0f, kDt);
+    EXPECT_EQ(in.throttle, 0.0f);
+    EXPECT_EQ(in.brake, 1.0f);
+}
+
+TEST(AutoDriverDeterminism, SameDriveTwiceEndsBitForBitTheSame) {
+    auto lap = [] {
+        PhysicsWorld world;
+        ColliderDef ground;
+        ground.half_extents = {400, 0.5f, 400};
+        ground.pose.position = {0, -0.5f, 0};
+        world.create_static_collider(ground);
+        Vehicle bus(world, VehicleDef{}, Pose{{0, 2.1f, 0}});
+        AutoDriver driver(AutoDriver::for_vehicle(bus.def()));
+        driver.set_path(road_loop(100, 60, 10), true);
+        driver.set_target_speed(12);
+        for (int i = 0; i < 20 * 50; ++i) {
+            bus.set_input(driver.update(bus.pose(), bus.forward_speed(), kDt));
+            world.step(kDt);
+        }
+        return bus.pose();
+    };
+    const Pose a = lap(), b = lap();
+    EXPECT_EQ(a.position, b.position);
+    EXPECT_EQ(a.rotation, b.rotation);
+}
+
+}  // namespace
+}  // namespace mr::physics
