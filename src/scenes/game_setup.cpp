@@ -7,6 +7,7 @@
 #include "frontend/menu.h"
 #include "frontend/select_language.h"
 #include "frontend/settings_game.h"
+#include "level/level_components.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "state/keys.h"
@@ -28,6 +29,7 @@ void register_game(Game& game) {
     types.add<SelectLanguage>("SelectLanguage");
     types.add<Menu>("Menu");
     types.add<Settings_Game>("Settings_Game");
+    register_level_components(types);
 
     // Build order: the launch screen first, until the start-up scenes go in front of it.
     SceneRegistry& scenes = game.scenes().registry();
