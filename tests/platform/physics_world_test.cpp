@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Switching and removing colliders inside a trigger ---------------------------------
 
 class TriggerRemoval : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         zone = w.create_static_collider(box(glm::vec3(2.0f), 1, true));
         body = w.create_body(body_at(BodyType::dynamic, {0, 0, 0}, 20));
@@ -335,6 +335,40 @@ TEST(PhysicsCollisions, MaskedLayersPassThrough) {
     for (int i = 0; i < 25; ++i) w.step(kDt);
     EXPECT_TRUE(w.collision_events().empty());
     EXPECT_LT(w.body_pose(b).position.y, -0.5f);
+}
+
+TEST(PhysicsBodies, KinematicMoveCarriesVelocityAndPushes) {
+    PhysicsWorld w;
+    const BodyId pusher = w.create_body(body_at(BodyType::kinematic, {0, 0, 0}));
+    w.create_collider(pusher, box(glm::vec3(0.5f), 1));
+    const BodyId crate = w.create_body(body_at(BodyType::dynamic, {1.2f, 0, 0}));
+    w.create_collider(crate, box(glm::vec3(0.5f), 2));
+    for (int i = 1; i <= 25; ++i) {
+        w.move_kinematic(pusher, {{0.05f * static_cast<float>(i), 0, 0}});
+        w.step(kDt);
+    }
+    EXPECT_NEAR(w.body_pose(pusher).position.x, 1.25f, 1e-4f);
+    EXPECT_NEAR(w.linear_velocity(pusher).x, 0.05f / kDt, 0.01f);
+    EXPECT_GT(w.body_pose(crate).position.x, 2.0f);  // shoved ahead, not passed through
+}
+
+TEST(PhysicsBodies, TriggersFollowTheirBodyWhenItIsTeleported) {
+    PhysicsWorld w;
+    const ColliderId target = w.create_static_collider(at(box(glm::vec3(0.5f), 1), {20, 0, 0}));
+    const BodyId mover = w.create_body(body_at(BodyType::kinematic, {0, 0, 0}));
+    const ColliderId sensor = w.create_collider(mover, box(glm::vec3(1.0f), 2, true));
+    const BodyId post = w.create_body(body_at(BodyType::fixed, {0, 0, 10}));
+    const ColliderId post_sensor = w.create_collider(post, box(glm::vec3(1.0f), 3, true));
+    const BodyId crate = w.create_body(body_at(BodyType::dynamic, {0, 0, 30}));
+    const ColliderId crate_box = w.create_collider(crate, box(glm::vec3(0.5f), 4));
+    w.step(kDt);
+    EXPECT_TRUE(w.trigger_events().empty());
+    w.set_body_pose(mover, {{20, 0, 0}});
+    w.set_body_pose(post, {{0, 0, 30}});
+    w.step(kDt);
+    EXPECT_EQ(trigger_phases(w, sensor, target), "E");
+    EXPECT_EQ(trigger_phases(w, post_sensor, crate_box), "E");
+    EXPECT_NEAR(w.collider_world_pose(post_sensor).position.z, 30.0f, 1e-5f);
 }
 
 TEST(PhysicsBodies, CentreOfMassOffsetKeepsTheOriginPose) {

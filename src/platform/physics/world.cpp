@@ -612,10 +612,18 @@ void PhysicsWorld::set_body_pose(BodyId id, const Pose& pose) {
         rb->setAngularVelocity(btVector3(0, 0, 0));
     }
     impl_->world.updateSingleAabb(rb);
-    if (b->def.type == BodyType::fixed)
-        impl_->refresh_static(rb);
-    else
+    if (b->def.type != BodyType::fixed) {
         rb->activate(true);
+        return;  // its triggers are carried along before the next step
+    }
+    impl_->refresh_static(rb);
+    // Triggers of a fixed body are never carried along by the step: move them now.
+    for (ColliderRec* c : b->colliders) {
+        if (!c->object || !c->in_world) continue;
+        c->object->setWorldTransform(impl_->collider_transform(*c));
+        impl_->world.updateSingleAabb(c->object.get());
+        impl_->refresh_static(c->object.get());
+    }
 }
 
 void PhysicsWorld::move_kinematic(BodyId id, const Pose& pose) {
