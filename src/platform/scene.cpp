@@ -120,6 +120,7 @@ void SceneManager::switch_to(std::size_t index) {
     active_index_ = static_cast<int>(index);
     ++switches_;
     game_.build_scene(registry_.builder_at(index), active_name_);
+    game_.log().infof("Scene \"{}\" loaded", active_name_);
     for (auto& fn : loaded_listeners_) fn(active_name_);
 }
 

@@ -314,6 +314,10 @@ void Runner::install_builtin_commands() {
         r.step();
         return Outcome::ok();
     });
+    add_command("say", S(1, 1, {}, true), [](Runner& r, const Command& c) {
+        r.game().log().info(c.args[0]);
+        return Outcome::ok();
+    });
     // --- expectations --------------------------------------------------------------
     add_command("expect-scene", S(1, 1), [](Runner& r, const Command& c) {
         const auto& now = r.game().scenes().active_scene_name();
