@@ -14,7 +14,7 @@ namespace {
 constexpr float kDt = 1.0f / 50.0f;
 
 class CharacterTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ColliderDef floor;
         floor.half_extents = {50, 0.5f, 50};

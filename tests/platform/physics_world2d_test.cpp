@@ -30,7 +30,7 @@ struct RayCase {
 };
 
 class Raycast2D : public ::testing::TestWithParam<RayCase> {
-  protected:
+protected:
     void SetUp() override {
         world.create_box(box({5, 0}, {1, 1}, 1));
         world.create_box(box({10, 0}, {1, 1}, 2));
