@@ -1,0 +1,151 @@
+// Persistent keys: key builders, readers with their fallbacks, and the default writers
+// (what each writes, and that it leaves present keys alone unless it always writes).
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/store.h"
+#include "state/keys.h"
+
+namespace mr::game {
+namespace {
+
+TEST(KeysTest, BuiltKeysAndSceneNames) {
+    EXPECT_EQ(keys::bus(1), "Bus1");
+    EXPECT_EQ(keys::bus(8), "Bus8");
+    EXPECT_EQ(keys::bus_color(3), "Bus3Color");
+    EXPECT_EQ(keys::bus_color_bought(3, 5), "Bus3Color5");
+    EXPECT_EQ(keys::bus_color_bought(8, 2), "Bus8Color2");
+    EXPECT_EQ(level_scene(1), "Level1");
+    EXPECT_EQ(level_scene(12), "Level12");
+}
+
+TEST(KeysTest, SelectedLanguageOnlyNamesLanguagesOneToTen) {
+    struct Case {
+        int stored;
+        std::optional<int> expected;
+        bool logged;
+    };
+    const std::vector<Case> cases{
+        {0, std::nullopt, false},
+        {1, 1, false},
+        {3, 3, false},
+        {10, 10, false},
+        {11, std::nullopt, true},
+        {-1, std::nullopt, true},
+        {1000, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        auto prefs = make_memory_store();
+        Log log(false);
+        prefs->set_int(keys::kSelectedLanguage, c.stored);
+        EXPECT_EQ(selected_language(*prefs, log), c.expected);
+        EXPECT_EQ(log.contains("no language number"), c.logged);
+    }
+}
+
+TEST(KeysTest, InvertedSoundFlags) {
+    auto prefs = make_memory_store();
+    Log log(false);
+    EXPECT_FALSE(flag_says_silent(*prefs, keys::kMusicOn, log)) << "missing reads as 0: plays";
+    prefs->set_int(keys::kMusicOn, 0);
+    EXPECT_FALSE(flag_says_silent(*prefs, keys::kMusicOn, log));
+    prefs->set_int(keys::kMusicOn, 1);
+    EXPECT_TRUE(flag_says_silent(*prefs, keys::kMusicOn, log));
+    EXPECT_TRUE(log.lines().empty());
+    prefs->set_int(keys::kSoundOn, 7);
+    EXPECT_TRUE(flag_says_silent(*prefs, keys::kSoundOn, log));
+    EXPECT_TRUE(log.contains("\"SoundOn\" holds 7"));
+}
+
+TEST(KeysTest, SwitchTextsInAnyLetterCase) {
+    for (const char* t : {"True", "true", "TRUE"}) EXPECT_EQ(parse_switch_text(t), true) << t;
+    for (const char* t : {"False", "false", "fAlSe"}) EXPECT_EQ(parse_switch_text(t), false) << t;
+    for (const char* t : {"", "1", "yes", "True "})
+        EXPECT_EQ(parse_switch_text(t), std::nullopt) << t;
+}
+
+// --- default writers -----------------------------------------------------------------
+
+using Ints = std::map<std::string, int>;
+
+// Every bus colour key at `value`, on top of `base`.
+Ints with_colors(Ints base, int value = 1) {
+    for (int n = 1; n <= kBusCount; ++n) base[keys::bus_color(n)] = value;
+    return base;
+}
+
+struct WriterCase {
+    const char* name;
+    std::function<void(KeyValueStore&)> writer;
+    Ints before;
+    Ints written;  ///< every write the writer makes, with its value
+};
+
+TEST(KeysTest, DefaultWritersWriteOnlyWhatIsMissing) {
+    const Ints launch_always{{"MusicOn", 0}, {"SoundOn", 0}, {"ControltypeSelected", 1}};
+    const Ints played{{"MusicOn", 1},          {"SoundOn", 1},       {"ControltypeSelected", 2},
+                      {"IntroLevelIsDone", 1}, {"SelectedBusNo", 4}, {"UnlockedLevels", 7},
+                      {"Bus1Color", 3},        {"TotalCoins", 900},  {"Bus1", 1},
+                      {"SelectedLevel", 2}};
+    const std::vector<WriterCase> cases{
+        {"launch, first run",
+         write_launch_defaults,
+         {},
+         with_colors({{"MusicOn", 0},
+                      {"SoundOn", 0},
+                      {"ControltypeSelected", 1},
+                      {"IntroLevelIsDone", 0},
+                      {"SelectedBusNo", 1},
+                      {"UnlockedLevels", 1}})},
+        {"launch, later run: only the forced values", write_launch_defaults, played, launch_always},
+        {"launch, Bus1Color deleted: every colour back to 1",
+         write_launch_defaults,
+         {{"IntroLevelIsDone", 1}, {"SelectedBusNo", 2}, {"UnlockedLevels", 3}, {"Bus5Color", 4}},
+         with_colors(launch_always)},
+        {"progress, first run",
+         write_progress_defaults,
+         {},
+         {{"IntroLevelIsDone", 0}, {"SelectedBusNo", 1}, {"UnlockedLevels", 1}}},
+        {"progress, later run", write_progress_defaults, played, {}},
+        {"progress, a value of 0 is present",
+         write_progress_defaults,
+         {{"IntroLevelIsDone", 0}, {"SelectedBusNo", 0}, {"UnlockedLevels", 0}},
+         {}},
+        {"garage, first visit",
+         write_garage_defaults,
+         {},
+         with_colors({{"TotalCoins", 0}, {"Bus1", 1}})},
+        {"garage, later visit", write_garage_defaults, played, {}},
+        {"level list, first visit",
+         write_level_list_defaults,
+         {},
+         {{"SelectedLevel", 1}, {"UnlockedLevels", 1}}},
+        {"level list: the selected level is always the highest unlocked",
+         write_level_list_defaults,
+         played,
+         {{"SelectedLevel", 7}}},
+    };
+    for (const WriterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto prefs = make_memory_store();
+        for (const auto& [k, v] : c.before) prefs->set_int(k, v);
+        Ints writes;
+        prefs->set_listener([&](const StoreChange& ch) {
+            ASSERT_TRUE(ch.value.has_value()) << "deleted " << ch.key;
+            writes[ch.key] = std::get<std::int32_t>(*ch.value);
+        });
+        c.writer(*prefs);
+        EXPECT_EQ(writes, c.written);
+    }
+}
+
+}  // namespace
+}  // namespace mr::game
