@@ -211,6 +211,15 @@ TEST_F(TriggerRemoval, OtherCollidersOfTheBodyStayWhenOneIsDisabled) {
     EXPECT_EQ(trigger_phases(w, zone, second), "S");
 }
 
+TEST_F(TriggerRemoval, ZeroLengthStepIsIgnored) {
+    const std::uint64_t steps = w.step_count();
+    const glm::vec3 before = w.body_pose(body).position;
+    w.step(0.0f);
+    EXPECT_EQ(w.step_count(), steps);
+    EXPECT_EQ(w.body_pose(body).position, before);
+    EXPECT_EQ(trigger_phases(w, zone, inside), "S");  // the last step's events still stand
+}
+
 TEST_F(TriggerRemoval, SleepingBodyKeepsStaying) {
     w.sleep(body);
     for (int i = 0; i < 5; ++i) {

@@ -1,5 +1,10 @@
 // AutoDriver: projection onto the path, pure pursuit, corner and stop speed planning,
 // and a PI speed controller that hands over to the brake.
+//
+// Sections:
+//   1. Path set-up and geometry (arc length, projection)
+//   2. Corner speed planning
+//   3. The per-step update: locate, steer, plan, control speed
 
 #include "platform/physics/auto_driver.h"
 
@@ -15,6 +20,8 @@ glm::vec2 flat(glm::vec3 v) {
     return {v.x, v.z};
 }
 }  // namespace
+
+// --- 1. Path set-up and geometry ---------------------------------------------------------
 
 AutoDriverDef AutoDriver::for_vehicle(const VehicleDef& vehicle, AutoDriverDef def) {
     const std::vector<WheelDef> wheels = effective_wheels(vehicle);
@@ -117,6 +124,8 @@ float AutoDriver::ahead(float from_s, float to_s) const {
     return d;
 }
 
+// --- 2. Corner speed planning --------------------------------------------------------------
+
 // Highest speed now that still lets the vehicle slow to every corner ahead in time. The
 // path is sampled every few metres; the turn between the chords either side of a sample,
 // over a span of one look-ahead, gives the radius the vehicle will actually drive (so a
@@ -144,6 +153,8 @@ float AutoDriver::corner_limit(float s_now) const {
     }
     return limit;
 }
+
+// --- 3. The per-step update -------------------------------------------------------------------
 
 VehicleInput AutoDriver::update(const Pose& pose, float forward_speed, float dt) {
     VehicleInput in;

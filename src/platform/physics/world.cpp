@@ -795,6 +795,7 @@ bool PhysicsWorld::collider_is_trigger(ColliderId id) const {
 }
 
 void PhysicsWorld::step(float dt) {
+    if (!(dt > 0.0f)) return;  // no step, no events: the last step's stay valid
     detail::WorldImpl& w = *impl_;
     // Leaves queued by removals since the last step come first.
     w.trigger_events.swap(w.pending_triggers);

@@ -229,7 +229,8 @@ public:
 
     // Colliders ------------------------------------------------------------------
     /// Adds a collider to a body, or a standalone static one when `body` is empty.
-    /// Returns the empty id when the body does not exist.
+    /// Returns the empty id when the body does not exist. Adding, removing, switching or
+    /// moving a body's solid rebuilds the body's compound shape and wakes it.
     ColliderId create_collider(BodyId body, const ColliderDef& def);
     /// Adds a standalone static collider or trigger.
     ColliderId create_static_collider(const ColliderDef& def) { return create_collider({}, def); }
@@ -253,7 +254,8 @@ public:
     bool collider_is_trigger(ColliderId id) const;
 
     // Simulation -----------------------------------------------------------------
-    /// Advances exactly one fixed step of `dt` seconds (> 0) and computes its events.
+    /// Advances exactly one fixed step of `dt` seconds and computes its events; a `dt`
+    /// of 0 or less does nothing.
     void step(float dt);
     /// Trigger events of the last step, in a fixed order (see docs/physics.md).
     std::span<const TriggerEvent> trigger_events() const;
