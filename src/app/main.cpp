@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/headless/drive_commands.h"
 #include "app/headless/runner.h"
 #include "scenes/game_setup.h"
 
@@ -83,6 +84,7 @@ bool parse(int argc, char** argv, Args& a) {
 
 int run_headless(const Args& a) {
     mr::headless::Runner runner(a.run, [](mr::Game& g) { mr::game::register_game(g); });
+    mr::headless::register_drive_commands(runner);
     return runner.run(std::cout, std::cerr);
 }
 

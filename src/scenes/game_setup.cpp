@@ -7,6 +7,7 @@
 #include "frontend/menu.h"
 #include "frontend/select_language.h"
 #include "frontend/settings_game.h"
+#include "level/level_builder.h"
 #include "level/level_components.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
@@ -37,6 +38,7 @@ void register_game(Game& game) {
     scenes.add(std::string(scene_names::kSelectLanguage), from_file("scenes/select_language.json"));
     scenes.add(std::string(scene_names::kMenu), from_file("scenes/menu.json"));
     scenes.add(std::string(scene_names::kLoading), from_file("scenes/loading.json"));
+    register_level(game);
 }
 
 }  // namespace mr::game

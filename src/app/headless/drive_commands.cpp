@@ -1,0 +1,104 @@
+#include "app/headless/drive_commands.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/headless/runner.h"
+#include "level/level_names.h"
+#include "level/road_network.h"
+#include "platform/game.h"
+#include "platform/vehicle_controller.h"
+
+namespace mr::headless {
+
+namespace {
+
+constexpr float kCruiseSpeed = 11.0f;  // m/s on the way
+
+VehicleController* player_vehicle(Game& game) {
+    for (GameObject* o : game.find_all_with_tag(game::level_names::kPlayerTag)) {
+        if (auto* v = o->get_component<VehicleController>(); v && v->vehicle()) return v;
+    }
+    return nullptr;
+}
+
+float ground_distance(const Vec3& a, const Vec3& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+std::string metres(float m) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f m", static_cast<double>(m));
+    return buf;
+}
+
+Outcome drive_to(Runner& r, const Command& c) {
+    Game& game = r.game();
+    GameObject* target = game.find(c.args[0]);
+    if (!target) return Outcome::fail("no active object \"" + c.args[0] + "\" to drive to");
+    VehicleController* bus = player_vehicle(game);
+    if (!bus)
+        return Outcome::fail("no active bus (an object tagged \"Player\" with a vehicle) to drive");
+    const double timeout = c.args.size() > 1 ? std::strtod(c.args[1].c_str(), nullptr) : 120.0;
+
+    const Vec3 from = bus->transform().position();
+    const Vec3 to = target->transform().position();
+    std::vector<Vec3> path;
+    if (auto* roads = game::RoadNetwork::find(game))
+        path = roads->route(from, to, bus->transform().forward());
+    if (path.empty())
+        path = {from, to};
+    else if (ground_distance(from, path.front()) > 2.0f)
+        path.insert(path.begin(), from);
+    bus->drive_by_computer(path, kCruiseSpeed, to);
+
+    Ref<VehicleController> ref(bus);
+    const double end = game.time().time() + timeout;
+    // A game frozen at time scale 0 never reaches `end`; give up after as long again.
+    const double wall_end = game.time().unscaled_time() + timeout * 2 + 30;
+    while (!ref->computer_arrived()) {
+        if (game.time().unscaled_time() >= wall_end) {
+            ref->stop_computer_driver();
+            return Outcome::fail("the game stood still (time scale " +
+                                 std::to_string(game.time().time_scale()) +
+                                 ") before the bus reached \"" + c.args[0] + "\"");
+        }
+        if (game.time().time() >= end - 1e-9) {
+            const float left = ground_distance(ref->transform().position(), to);
+            ref->stop_computer_driver();
+            return Outcome::fail("the bus did not reach \"" + c.args[0] + "\" within " +
+                                 c.args.back() + " s of game time; it stands " + metres(left) +
+                                 " away after " + std::to_string(ref->computer_recoveries()) +
+                                 " attempts to back off");
+        }
+        if (!r.step())
+            return Outcome::fail("the game quit before the bus reached \"" + c.args[0] + "\"");
+        if (!ref || !ref->vehicle())
+            return Outcome::fail("the bus went away before reaching \"" + c.args[0] + "\"");
+    }
+    ref->stop_computer_driver();
+    return Outcome::ok();
+}
+
+Outcome expect_near(Runner& r, const Command& c) {
+    Game& game = r.game();
+    GameObject* target = game.find(c.args[0]);
+    if (!target) return Outcome::fail("no active object \"" + c.args[0] + "\"");
+    VehicleController* bus = player_vehicle(game);
+    if (!bus) return Outcome::fail("no active bus (an object tagged \"Player\" with a vehicle)");
+    const float want = static_cast<float>(std::strtod(c.args[1].c_str(), nullptr));
+    const float d = ground_distance(bus->transform().position(), target->transform().position());
+    if (d <= want) return Outcome::ok();
+    return Outcome::fail("the bus is " + metres(d) + " from \"" + c.args[0] + "\"");
+}
+
+}  // namespace
+
+void register_drive_commands(Runner& runner) {
+    runner.add_command("drive-to", CommandShape{1, 2, {1}, false}, drive_to);
+    runner.add_command("expect-near", CommandShape{2, 2, {1}, false}, expect_near);
+}
+
+}  // namespace mr::headless

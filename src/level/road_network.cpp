@@ -1,0 +1,126 @@
+#include "level/road_network.h"
+
+#include <algorithm>
+#include <limits>
+#include <queue>
+
+#include "platform/game.h"
+
+namespace mr::game {
+
+namespace {
+constexpr float kTurnAroundPenalty = 60.0f;  // metres: a U-turn is worth this detour
+
+Vec2 flat(const Vec3& v) {
+    return {v.x, v.z};
+}
+
+struct Projection {
+    std::size_t a = 0, b = 0;  // node indices of the segment's ends
+    Vec3 point{0};
+    float distance = std::numeric_limits<float>::infinity();
+};
+}  // namespace
+
+RoadNetwork* RoadNetwork::find(Game& game) {
+    return game.find_object_of_type<RoadNetwork>();
+}
+
+std::vector<Vec3> RoadNetwork::route(const Vec3& from, const Vec3& to, const Vec3& heading) const {
+    // Nodes are the road points; edges their segments, and links between points of
+    // different roads that are close enough to drive across.
+    std::vector<Vec3> nodes;
+    std::vector<std::vector<std::pair<std::size_t, float>>> edges;
+    std::vector<std::pair<std::size_t, std::size_t>> segments;
+    std::vector<float> half_widths;
+    for (const Road& r : roads) {
+        const std::size_t first = nodes.size();
+        for (const Vec3& p : r.points) {
+            nodes.push_back(p);
+            half_widths.push_back(r.width * 0.5f);
+        }
+        const std::size_t n = r.points.size();
+        const std::size_t count = r.loop && n > 2 ? n : n - 1;
+        for (std::size_t i = 0; n >= 2 && i < count; ++i)
+            segments.emplace_back(first + i, first + (i + 1) % n);
+    }
+    if (segments.empty()) return {};
+    edges.resize(nodes.size() + 2);
+    auto link = [&](std::size_t a, std::size_t b, float cost) {
+        edges[a].emplace_back(b, cost);
+        edges[b].emplace_back(a, cost);
+    };
+    for (auto [a, b] : segments) link(a, b, glm::distance(flat(nodes[a]), flat(nodes[b])));
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        for (std::size_t j = i + 1; j < nodes.size(); ++j) {
+            const float d = glm::distance(flat(nodes[i]), flat(nodes[j]));
+            if (d <= std::max(half_widths[i], half_widths[j]) + 1.0f) link(i, j, d);
+        }
+    }
+
+    auto project = [&](const Vec3& p) {
+        Projection best;
+        for (auto [a, b] : segments) {
+            const Vec2 pa = flat(nodes[a]), ab = flat(nodes[b]) - pa;
+            const float len2 = glm::dot(ab, ab);
+            const float t =
+                len2 > 0 ? std::clamp(glm::dot(flat(p) - pa, ab) / len2, 0.0f, 1.0f) : 0.0f;
+            const Vec3 q = glm::mix(nodes[a], nodes[b], t);
+            const float d = glm::distance(flat(p), flat(q));
+            if (d < best.distance) best = {a, b, q, d};
+        }
+        return best;
+    };
+    const Projection start = project(from), goal = project(to);
+    const std::size_t s = nodes.size(), g = nodes.size() + 1;
+    nodes.push_back(start.point);
+    nodes.push_back(goal.point);
+    const Vec2 head = glm::length(flat(heading)) > 1e-4f ? glm::normalize(flat(heading)) : Vec2(0);
+    // Leaving the start against the heading means turning the bus round first.
+    auto leave_cost = [&](const Vec3& towards) {
+        const Vec2 d = flat(towards) - flat(start.point);
+        const float len = glm::length(d);
+        return len + (len > 1e-3f && glm::dot(d / len, head) < -0.3f ? kTurnAroundPenalty : 0.0f);
+    };
+    edges[s].emplace_back(start.a, leave_cost(nodes[start.a]));
+    edges[s].emplace_back(start.b, leave_cost(nodes[start.b]));
+    edges[goal.a].emplace_back(g, glm::distance(flat(nodes[goal.a]), flat(goal.point)));
+    edges[goal.b].emplace_back(g, glm::distance(flat(nodes[goal.b]), flat(goal.point)));
+    const bool same_segment =
+        (start.a == goal.a && start.b == goal.b) || (start.a == goal.b && start.b == goal.a);
+    if (same_segment) edges[s].emplace_back(g, leave_cost(goal.point));
+
+    std::vector<float> dist(nodes.size(), std::numeric_limits<float>::infinity());
+    std::vector<std::size_t> prev(nodes.size(), SIZE_MAX);
+    using Item = std::pair<float, std::size_t>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+    dist[s] = 0;
+    open.emplace(0.0f, s);
+    while (!open.empty()) {
+        auto [d, u] = open.top();
+        open.pop();
+        if (d > dist[u]) continue;
+        if (u == g) break;
+        for (auto [v, w] : edges[u]) {
+            if (dist[u] + w < dist[v]) {
+                dist[v] = dist[u] + w;
+                prev[v] = u;
+                open.emplace(dist[v], v);
+            }
+        }
+    }
+    if (prev[g] == SIZE_MAX) return {};
+    std::vector<Vec3> path;
+    for (std::size_t u = g; u != SIZE_MAX; u = prev[u]) path.push_back(nodes[u]);
+    std::reverse(path.begin(), path.end());
+    // Drop points that fall on top of each other (a start or goal on a road point).
+    std::vector<Vec3> out;
+    for (const Vec3& p : path) {
+        if (out.empty() || glm::distance(flat(out.back()), flat(p)) > 0.5f) out.push_back(p);
+    }
+    if (glm::distance(flat(to), flat(goal.point)) > 2.0f) out.push_back(to);
+    if (out.size() == 1) out.push_back(to);
+    return out;
+}
+
+}  // namespace mr::game

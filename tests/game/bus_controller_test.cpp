@@ -1,0 +1,233 @@
+// BusController: drive permission, drive direction, gear changes, the published speed,
+// the engine switch, the control type and the steering wheel, and the sound setting.
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "bus_fixture.h"
+#include "level/level_shared.h"
+
+namespace mr::game {
+namespace {
+
+using testing::BusTest;
+
+// --- drive permission and direction ------------------------------------------------------
+
+class BusmoveOff : public BusTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BusmoveOff, AcceleratorHasNoEffectAndThePedalShowsReleased) {
+    game.prefs().set_int("DriveMode", GetParam());
+    GameObject& pedal = control(level_names::kAccelPedal, {500, -250});
+    BusController& bus = make_bus();
+    bus.busmove = false;
+    game.input().feed_key_down("up");
+    press_on(pedal);
+    run_for(3.0);
+    EXPECT_LT(bus.speed_ms(), 0.05f);
+    EXPECT_FALSE(bus.accelerator().pressed);
+    EXPECT_EQ(bus.accelerator().input, 0.0f);
+
+    // Given back, the same held pedal drives at once.
+    bus.busmove = true;
+    run_for(2.0);
+    EXPECT_GT(std::abs(bus.forward_speed()), 0.5f);
+    EXPECT_TRUE(bus.accelerator().pressed);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDriveModes, BusmoveOff, ::testing::Values(1, 0));
+
+TEST_F(BusTest, ReverseSelectedFromStandstillDrivesBackwards) {
+    BusController& bus = make_bus();
+    game.prefs().set_int("DriveMode", 0);
+    game.input().feed_key_down("up");
+    run_for(3.0);
+    EXPECT_TRUE(bus.reversing);
+    EXPECT_LT(bus.forward_speed(), -0.5f);
+    EXPECT_LT(bus.transform().position().z, -0.3f);
+}
+
+TEST_F(BusTest, ReverseSelectedWhileRollingForwardDoesNotPushOn) {
+    BusController& bus = make_bus();
+    game.input().feed_key_down("up");
+    run_for(4.0);
+    ASSERT_GT(bus.forward_speed(), 3.0f);
+    game.prefs().set_int("DriveMode", 0);
+    run_for(0.5);
+    EXPECT_FALSE(bus.reversing);
+    EXPECT_EQ(bus.controls().accelerator.input, 0.0f);
+
+    // Braked to a stop, the pedal then backs the bus up.
+    game.input().feed_key_down("down");
+    run_for(4.0);
+    game.input().feed_key_up("down");
+    run_for(3.0);
+    EXPECT_TRUE(bus.reversing);
+    EXPECT_LT(bus.forward_speed(), -0.5f);
+}
+
+TEST_F(BusTest, GearChangeZeroesTheAccelerator) {
+    BusController& bus = make_bus();
+    game.input().feed_key_down("up");
+    bool saw_shift = false;
+    for (int i = 0; i < 60 * 15 && !saw_shift; ++i) {
+        game.frame(kFrame);
+        if (bus.shifting() && bus.vehicle()->gear() > 1) {
+            saw_shift = true;
+            game.frame(kFrame);  // the rule reads the gearbox once per frame
+            ASSERT_TRUE(bus.shifting());
+            EXPECT_EQ(bus.controls().accelerator.input, 0.0f);
+            EXPECT_TRUE(bus.controls().accelerator.pressed);  // the pedal is still held
+            EXPECT_EQ(bus.vehicle()->effective_throttle(), 0.0f);
+        }
+    }
+    EXPECT_TRUE(saw_shift);
+}
+
+// --- speed and engine -------------------------------------------------------------------------
+
+TEST_F(BusTest, SpeedIsBodySpeedTimesThreeAndReachesTheBirds) {
+    BusController& bus = make_bus();
+    game.input().feed_key_down("up");
+    run_for(3.0);
+    const Vec3 v = bus.game_object().get_component<Rigidbody>()->velocity();
+    const float body = glm::length(v);
+    ASSERT_GT(body, 1.0f);
+    // Both were set in the last physics step, before the body moved on.
+    EXPECT_NEAR(bus.speed, body * 3.0f, body * 0.05f);
+    EXPECT_EQ(game.shared<BirdSpeedShared>().SpeedOfBird, bus.speed);
+}
+
+TEST_F(BusTest, EngineSwitchedOffGivesNoDrive) {
+    BusController& bus = make_bus();
+    EXPECT_TRUE(bus.engineRunning());
+    ASSERT_TRUE(bus.call("SwitchEngineOff"));
+    EXPECT_FALSE(bus.engineRunning());
+    game.input().feed_key_down("up");
+    run_for(2.0);
+    EXPECT_LT(bus.speed_ms(), 0.05f);
+}
+
+// --- control type and the steering wheel ---------------------------------------------------
+
+TEST_F(BusTest, ControlTypeIsReadWhenTheBusIsCreated) {
+    const std::tuple<int, SteeringInput, SteeringInput> cases[] = {
+        {1, SteeringInput::wheel, SteeringInput::buttons},
+        {2, SteeringInput::buttons, SteeringInput::wheel},
+        {0, SteeringInput::wheel, SteeringInput::wheel},  // other values keep the scene's
+        {7, SteeringInput::buttons, SteeringInput::buttons},
+    };
+    for (auto [stored, scene, want] : cases) {
+        game.prefs().set_int("ControltypeSelected", stored);
+        GameObject& o = game.create_object("Bus");
+        BusController& bus = o.add_component<BusController>();
+        bus.steering = scene;  // as a scene file sets it before the bus awakes
+        game.flush();
+        EXPECT_EQ(bus.steering, want) << "ControltypeSelected " << stored;
+        game.destroy(o);
+        game.frame(kFrame);
+    }
+}
+
+TEST_F(BusTest, SteeringWheelIsDrawnOnlyWhenEverythingAllowsIt) {
+    GameObject& wheel = control(level_names::kSteeringWheel, {-460, -230}, {256, 256});
+    GameObject& left = control(level_names::kLeftArrow, {-540, -300});
+    GameObject& right = control(level_names::kRightArrow, {-390, -300});
+    BusController& bus = make_bus();
+    struct Case {
+        SteeringInput type;
+        bool on_screen, computer;
+        int can_show;
+        bool wheel, arrows;
+    };
+    const Case cases[] = {
+        {SteeringInput::wheel, true, false, 1, true, false},
+        {SteeringInput::wheel, true, false, 0, false, false},  // a pop-up or boarding runs
+        {SteeringInput::wheel, true, true, 1, false, false},
+        {SteeringInput::wheel, false, false, 1, false, false},
+        {SteeringInput::buttons, true, false, 1, false, true},
+        {SteeringInput::buttons, true, false, 0, false, true},
+        {SteeringInput::buttons, false, false, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        bus.steering = c.type;
+        bus.on_screen_controls = c.on_screen;
+        if (c.computer)
+            bus.drive_by_computer({{0, 0, 0}, {0, 0, 50}}, 5.0f, Vec3(0, 0, 50));
+        else
+            bus.stop_computer_driver();
+        game.prefs().set_int("CanShowSteeringWheel", c.can_show);
+        run_for(0.05);
+        SCOPED_TRACE(::testing::Message() << "wheel type " << (c.type == SteeringInput::wheel)
+                                          << ", on screen " << c.on_screen << ", computer "
+                                          << c.computer << ", CanShowSteeringWheel " << c.can_show);
+        EXPECT_EQ(bus.steering_wheel_shown(), c.wheel);
+        EXPECT_EQ(wheel.active_self(), c.wheel);
+        EXPECT_EQ(left.active_self(), c.arrows);
+        EXPECT_EQ(right.active_self(), c.arrows);
+    }
+}
+
+TEST_F(BusTest, TurningTheOnScreenWheelSteersThatWay) {
+    game.prefs().set_int("ControltypeSelected", 2);
+    GameObject& wheel = control(level_names::kSteeringWheel, {0, 0}, {256, 256});
+    BusController& bus = make_bus();
+    const Vec2 centre = wheel.get_component<Image>()->screen_rect().center();
+    // Grab the top of the wheel and drag it a quarter turn clockwise.
+    game.input().feed_pointer_down(centre + Vec2(0, -100));
+    run_for(0.05);
+    for (int i = 1; i <= 10; ++i) {
+        const float a = glm::radians(-90.0f + 9.0f * static_cast<float>(i));
+        game.input().feed_pointer_move(centre + Vec2(std::cos(a), std::sin(a)) * 100.0f);
+        run_for(1.0 / 60);
+    }
+    EXPECT_NEAR(bus.steering_wheel_angle(), 90.0f, 2.0f);
+    EXPECT_GT(bus.controls().steer, 0.4f);
+    game.input().feed_key_down("up");
+    run_for(3.0);
+    EXPECT_GT(bus.transform().position().x, 0.5f);  // right is towards +X
+    // Let go: the wheel springs back.
+    game.input().feed_pointer_up();
+    run_for(0.5);
+    EXPECT_EQ(bus.steering_wheel_angle(), 0.0f);
+}
+
+// --- sounds -------------------------------------------------------------------------------------
+
+TEST_F(BusTest, MusicOffLeavesTheVehicleSoundsAlone) {
+    game.prefs().set_int("MusicOn", 1);
+    BusController& bus = make_bus();
+    game.input().feed_key_down("up");
+    run_for(6.0);  // through gear changes
+    ASSERT_GT(bus.vehicle()->gear(), 1);
+    EXPECT_FALSE(engine->is_playing());
+    EXPECT_EQ(engine->pitch, 1.0f);
+    EXPECT_TRUE(effects->one_shots().empty());
+
+    game.prefs().set_int("MusicOn", 0);
+    run_for(0.1);
+    EXPECT_TRUE(engine->is_playing());
+    EXPECT_GT(engine->pitch, 1.0f);  // the revs are up
+}
+
+TEST_F(BusTest, GearChangesAndHitsAreHeardWhileMusicIsOn) {
+    game.prefs().set_int("MusicOn", 0);
+    BusController& bus = make_bus();
+    GameObject& wall = game.create_object("Wall");
+    wall.transform().set_position({0, 1.5f, 40});
+    wall.add_component<BoxCollider>().size = {20, 3, 1};
+    game.input().feed_key_down("up");
+    run_for(8.0);
+    bool gear = false, crash = false;
+    for (const OneShot& s : effects->one_shots()) {
+        gear |= s.clip == "gear";
+        crash |= s.clip == "crash";
+    }
+    EXPECT_TRUE(gear);
+    EXPECT_TRUE(crash);
+    EXPECT_LT(bus.transform().position().z, 40.0f);
+}
+
+}  // namespace
+}  // namespace mr::game
