@@ -22,6 +22,7 @@ public:
 
     /// Reads the scene fields.
     void load(FieldReader& r);
+    /// Hides the objects.
     void start() override;
 };
 

@@ -24,16 +24,16 @@ namespace mr::game {
 /// Class-wide value of a loading screen class: the scene it loads (per game).
 template <typename Screen>
 struct LoadingShared {
-    std::string levelname;
+    std::string levelname;  ///< the scene to load
 };
 
 /// Texts and font sizes of the two loading labels in one language (a size of 0 keeps
 /// the scene's size).
 struct LoadingLabelTexts {
-    std::string_view loading_text;
-    int loading_size;
-    std::string_view please_wait;
-    int please_wait_size;
+    std::string_view loading_text;  ///< `LoadingText`
+    int loading_size;               ///< its font size
+    std::string_view please_wait;   ///< `PleaseWait`
+    int please_wait_size;           ///< its font size
 };
 
 /// The loading labels for language `language` (1 to 10), or nullopt for any other.
@@ -44,12 +44,12 @@ class LoadingScreen : public Component {
 public:
     /// How one screen of the family behaves.
     struct Kind {
-        bool writes_launch_defaults;
-        bool plays_music;        ///< plays or stops its music by "MusicOn"
-        std::string_view scene;  ///< scene loaded in the background ("" for none)
-        bool via_levelname;      ///< the scene is named through the class-wide `levelname`
-        bool load_level_allows;  ///< LoadLevel() 10 s after start allows the switch
-        bool shows_progress;     ///< percentage, bar and switch at frame 200
+        bool writes_launch_defaults;  ///< the launch defaults first, at start
+        bool plays_music;             ///< plays or stops its music by "MusicOn"
+        std::string_view scene;       ///< scene loaded in the background ("" for none)
+        bool via_levelname;           ///< the scene is named through the class-wide `levelname`
+        bool load_level_allows;       ///< LoadLevel() 10 s after start allows the switch
+        bool shows_progress;          ///< percentage, bar and switch at frame 200
     };
 
     // `levelname` is class-wide: levelname() below.
@@ -82,6 +82,7 @@ public:
     /// Reads the scene fields; `morphimg` is a list of picture ids or
     /// {"pattern": "splash/frame_###.png", "count": 240}.
     void load(FieldReader& r);
+    /// Writes, plays, localises and loads as its kind says, then starts the animation.
     void start() override;
     /// Allows the pending background load to switch scenes (only `Loading` does).
     void LoadLevel();
@@ -94,6 +95,7 @@ public:
     static constexpr double kFrameWait = 0.025;
 
 protected:
+    /// A screen that behaves as `kind` says.
     explicit LoadingScreen(const Kind& kind);
 
 private:
@@ -105,21 +107,27 @@ private:
 /// The in-game loading screen (scene "Loading"): leads to "DriverScene".
 class Loading final : public LoadingScreen {
 public:
+    /// The in-game kind.
     Loading();
+    /// This class's `levelname`.
     std::string& levelname() override;
 };
 
 /// The launch screen: writes the launch defaults and animates; never switches itself.
 class Loading1 final : public LoadingScreen {
 public:
+    /// The launch kind.
     Loading1();
+    /// This class's `levelname` (not used).
     std::string& levelname() override;
 };
 
 /// The language loading screen: leads to "SelectLanguage" when frame 200 is shown.
 class LoadingNew final : public LoadingScreen {
 public:
+    /// The language loading kind.
     LoadingNew();
+    /// This class's `levelname` (not used).
     std::string& levelname() override;
 };
 

@@ -22,8 +22,8 @@ namespace mr::game {
 
 /// The menu's class-wide switches (per game); true means silent.
 struct MenuShared {
-    bool sound = true;
-    bool music = true;
+    bool sound = true;  ///< the sound switch
+    bool music = true;  ///< the music switch
 };
 
 /// The store's list of the publisher's games.
@@ -64,9 +64,11 @@ public:
     /// Publisher name in the "moregames" address.
     std::string publisher = "Morning Route Studio";
 
+    /// Binds the operations the menu's buttons and delayed calls reach by name.
     Menu();
     /// Reads the scene fields.
     void load(FieldReader& r);
+    /// The start steps: dialog and panel hidden, music, defaults, switches, labels.
     void start() override;
     /// The back key.
     void update() override;

@@ -31,9 +31,11 @@ public:
     /// The screen's music.
     std::string BgAudio;
 
+    /// Binds `SelectLanguGeFun` for the language buttons.
     SelectLanguage();
     /// Reads the scene fields.
     void load(FieldReader& r);
+    /// Plays the music by "MusicOn" and stores English until a button is pressed.
     void start() override;
     /// A language button: stores its language number and switches to "Menu" at once.
     void SelectLanguGeFun(const std::string& Language);

@@ -17,12 +17,14 @@ public:
     // `Ref` is one of the textures, so the reference template is spelled mr::Ref here.
     /// The settings screen's textures.
     mr::Ref<ScreenTexture> SettingsBg, MusicBtn, SoundBtn, CloseBtn, ControlLeft, ControlRight, Ref;
-    /// The reference page size the texture sizes are given in.
+    /// Width of the reference page the texture sizes are given in.
     float buildTexPageWidth = 1280;
+    /// Height of the reference page.
     float buildTexPageHeight = 800;
 
     /// Reads the scene fields.
     void load(FieldReader& r);
+    /// Sizes the textures to the screen.
     void start() override;
 };
 

@@ -1,5 +1,7 @@
 #include "state/keys.h"
 
+#include <cstdint>
+
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/store.h"

@@ -4,7 +4,6 @@
 // screen runs when it opens. Every component names its keys through this header, never
 // through a literal of its own.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
