@@ -278,10 +278,13 @@ void Menu::SettingsMethod(const std::string& name1) {
 void Menu::NextPage() {
     const int done = prefs().get_int(keys::kIntroLevelIsDone);
     if (done != 0 && done != 1) {
-        log().errorf("\"{}\" holds {}, which is neither 0 nor 1; taking the tutorial as done",
+        // A damaged progress value: stay on the menu, say so, and give the button back so
+        // the menu is not left with a dead "Play".
+        log().errorf("\"{}\" holds {}, which is neither 0 nor 1; \"Play\" stays on the menu",
                      keys::kIntroLevelIsDone, done);
+        if (menu_playBtn) menu_playBtn->interactable = true;
+        return;
     }
-    // Any value but 0 counts as done, as for the driver scene that picks the level.
     const std::string_view next = done == 0 ? scene_names::kLoading : scene_names::kLevelSelection;
     AsyncObj = game().scenes().load_async(next);
     // A refused switch leaves the menu running: give the player the button back.

@@ -169,9 +169,9 @@ TEST(MenuTest, PlayLeadsOnByTheTutorialState) {
         {1, true, "LevelSelection", nullptr},
         // Before the level list is in the game the switch is refused; Play works again.
         {1, false, "Menu", "Scene \"LevelSelection\" is not in the scene list"},
-        // A stored value that is neither 0 nor 1 counts as done.
-        {2, true, "LevelSelection", "\"IntroLevelIsDone\" holds 2"},
-        {-1, true, "LevelSelection", "\"IntroLevelIsDone\" holds -1"},
+        // A stored value that is neither 0 nor 1 changes no scene; Play works again.
+        {2, true, "Menu", "\"IntroLevelIsDone\" holds 2"},
+        {-1, true, "Menu", "\"IntroLevelIsDone\" holds -1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.intro_done) + (c.level_list_built ? " with" : " without") +
