@@ -9,7 +9,9 @@
 namespace mr::game {
 
 namespace {
-constexpr float kTurnAroundPenalty = 60.0f;  // metres: a U-turn is worth this detour
+// Metres: a bus turns round only where no way ahead gets there (a U-turn on a road
+// takes more room than it has).
+constexpr float kTurnAroundPenalty = 500.0f;
 
 Vec2 flat(const Vec3& v) {
     return {v.x, v.z};
@@ -90,28 +92,56 @@ std::vector<Vec3> RoadNetwork::route(const Vec3& from, const Vec3& to, const Vec
         (start.a == goal.a && start.b == goal.b) || (start.a == goal.b && start.b == goal.a);
     if (same_segment) edges[s].emplace_back(g, leave_cost(goal.point));
 
-    std::vector<float> dist(nodes.size(), std::numeric_limits<float>::infinity());
-    std::vector<std::size_t> prev(nodes.size(), SIZE_MAX);
+    // Dijkstra over directed edges, so that a turn back at a road point (arriving along
+    // an edge and leaving along it again) costs the same as turning round at the start.
+    struct Arc {
+        std::size_t from, to;
+        float cost;
+    };
+    std::vector<Arc> arcs;
+    std::vector<std::vector<std::size_t>> out_arcs(nodes.size());
+    for (std::size_t u = 0; u < edges.size(); ++u) {
+        for (auto [v, w] : edges[u]) {
+            out_arcs[u].push_back(arcs.size());
+            arcs.push_back({u, v, w});
+        }
+    }
+    auto sharp_turn = [&](const Arc& in, const Arc& next) {
+        const Vec2 a = flat(nodes[in.to]) - flat(nodes[in.from]);
+        const Vec2 b = flat(nodes[next.to]) - flat(nodes[next.from]);
+        const float la = glm::length(a), lb = glm::length(b);
+        return la > 1e-3f && lb > 1e-3f && glm::dot(a / la, b / lb) < -0.5f;
+    };
+    std::vector<float> dist(arcs.size(), std::numeric_limits<float>::infinity());
+    std::vector<std::size_t> prev(arcs.size(), SIZE_MAX);
     using Item = std::pair<float, std::size_t>;
     std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
-    dist[s] = 0;
-    open.emplace(0.0f, s);
+    for (std::size_t a : out_arcs[s]) {
+        dist[a] = arcs[a].cost;
+        open.emplace(dist[a], a);
+    }
+    std::size_t last = SIZE_MAX;
     while (!open.empty()) {
-        auto [d, u] = open.top();
+        auto [d, a] = open.top();
         open.pop();
-        if (d > dist[u]) continue;
-        if (u == g) break;
-        for (auto [v, w] : edges[u]) {
-            if (dist[u] + w < dist[v]) {
-                dist[v] = dist[u] + w;
-                prev[v] = u;
-                open.emplace(dist[v], v);
+        if (d > dist[a]) continue;
+        if (arcs[a].to == g) {
+            last = a;
+            break;
+        }
+        for (std::size_t b : out_arcs[arcs[a].to]) {
+            const float w =
+                arcs[b].cost + (sharp_turn(arcs[a], arcs[b]) ? kTurnAroundPenalty : 0.0f);
+            if (d + w < dist[b]) {
+                dist[b] = d + w;
+                prev[b] = a;
+                open.emplace(dist[b], b);
             }
         }
     }
-    if (prev[g] == SIZE_MAX) return {};
-    std::vector<Vec3> path;
-    for (std::size_t u = g; u != SIZE_MAX; u = prev[u]) path.push_back(nodes[u]);
+    if (last == SIZE_MAX) return {};
+    std::vector<Vec3> path{nodes[g]};
+    for (std::size_t a = last; a != SIZE_MAX; a = prev[a]) path.push_back(nodes[arcs[a].from]);
     std::reverse(path.begin(), path.end());
     // Drop points that fall on top of each other (a start or goal on a road point).
     std::vector<Vec3> out;

@@ -17,11 +17,21 @@ namespace {
 
 constexpr float kCruiseSpeed = 11.0f;  // m/s on the way
 
-VehicleController* player_vehicle(Game& game) {
+VehicleController* find_vehicle(Game& game) {
     for (GameObject* o : game.find_all_with_tag(game::level_names::kPlayerTag)) {
         if (auto* v = o->get_component<VehicleController>(); v && v->vehicle()) return v;
     }
     return nullptr;
+}
+
+// The player's bus; a level switches its bus on when it starts, so right after a scene
+// switch this waits up to a second for it.
+VehicleController* player_vehicle(Runner& r) {
+    for (int i = 0; i < 60; ++i) {
+        if (VehicleController* v = find_vehicle(r.game())) return v;
+        if (!r.step()) break;
+    }
+    return find_vehicle(r.game());
 }
 
 float ground_distance(const Vec3& a, const Vec3& b) {
@@ -38,7 +48,7 @@ Outcome drive_to(Runner& r, const Command& c) {
     Game& game = r.game();
     GameObject* target = game.find(c.args[0]);
     if (!target) return Outcome::fail("no active object \"" + c.args[0] + "\" to drive to");
-    VehicleController* bus = player_vehicle(game);
+    VehicleController* bus = player_vehicle(r);
     if (!bus)
         return Outcome::fail("no active bus (an object tagged \"Player\" with a vehicle) to drive");
     const double timeout = c.args.size() > 1 ? std::strtod(c.args[1].c_str(), nullptr) : 120.0;
@@ -86,7 +96,7 @@ Outcome expect_near(Runner& r, const Command& c) {
     Game& game = r.game();
     GameObject* target = game.find(c.args[0]);
     if (!target) return Outcome::fail("no active object \"" + c.args[0] + "\"");
-    VehicleController* bus = player_vehicle(game);
+    VehicleController* bus = player_vehicle(r);
     if (!bus) return Outcome::fail("no active bus (an object tagged \"Player\" with a vehicle)");
     const float want = static_cast<float>(std::strtod(c.args[1].c_str(), nullptr));
     const float d = ground_distance(bus->transform().position(), target->transform().position());

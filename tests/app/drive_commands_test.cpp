@@ -1,0 +1,83 @@
+// drive-to and expect-near through the headless runner, on the test ground.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/headless/drive_commands.h"
+#include "app/headless/runner.h"
+#include "platform/game.h"
+#include "scenes/game_setup.h"
+
+namespace mr::headless {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DriveCommands : public ::testing::Test {
+protected:
+    DriveCommands() {
+        dir = fs::temp_directory_path() / ("mr-drive-test-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        RunOptions o;
+        o.data_dir = dir;
+        o.scene = "TestGround";
+        o.echo_log = false;
+        runner = std::make_unique<Runner>(o, [](Game& g) { game::register_game(g); });
+        register_drive_commands(*runner);
+    }
+    ~DriveCommands() override {
+        runner.reset();
+        fs::remove_all(dir);
+    }
+    int run(const std::string& script) {
+        out.str("");
+        err.str("");
+        return runner->run_script(script, out, err);
+    }
+    static constexpr const char* kOnTheTestGround =
+        "set SelectedBusNo 1\nset DriveMode 1\nload TestGround\n";
+
+    fs::path dir;
+    std::unique_ptr<Runner> runner;
+    std::ostringstream out, err;
+};
+
+TEST_F(DriveCommands, DrivesToANamedPointAlongTheRoad) {
+    ASSERT_EQ(run(std::string(kOnTheTestGround) + "expect-near StartLine 3\n"
+                                                  "drive-to LoopNorth 90\n"
+                                                  "expect-near LoopNorth 3\n"),
+              0)
+        << err.str();
+    EXPECT_EQ(run("expect-near LoopWest 10\n"), 1);
+    EXPECT_NE(err.str().find("the bus is"), std::string::npos) << err.str();
+}
+
+TEST_F(DriveCommands, AnUnreachableTargetFailsAfterTheTimeout) {
+    EXPECT_EQ(run(std::string(kOnTheTestGround) + "drive-to InfieldPen 45\n"), 1);
+    EXPECT_NE(err.str().find("did not reach \"InfieldPen\" within 45 s"), std::string::npos)
+        << err.str();
+    // It kept trying: it backed off the pen's wall more than once.
+    EXPECT_EQ(err.str().find("after 0 attempts"), std::string::npos) << err.str();
+    EXPECT_NEAR(runner->game().time().time_since_level_load(), 46.0, 1.0);
+}
+
+TEST_F(DriveCommands, WithoutATargetOrABusTheCommandFails) {
+    EXPECT_EQ(run(std::string(kOnTheTestGround) + "drive-to Nowhere\n"), 1);
+    EXPECT_NE(err.str().find("no active object \"Nowhere\""), std::string::npos);
+    EXPECT_EQ(run("set SelectedBusNo 0\nload TestGround\ndrive-to LoopEast 5\n"), 1);
+    EXPECT_NE(err.str().find("no active bus"), std::string::npos) << err.str();
+    EXPECT_EQ(run("expect-near LoopEast 5\n"), 1);
+    EXPECT_EQ(run("drive-to\n"), 2);  // malformed
+}
+
+TEST_F(DriveCommands, AFrozenGameDoesNotHangTheRunner) {
+    ASSERT_EQ(run(kOnTheTestGround), 0);
+    runner->game().time().set_time_scale(0);
+    EXPECT_EQ(run("drive-to LoopEast 1\n"), 1);
+    EXPECT_NE(err.str().find("stood still"), std::string::npos) << err.str();
+}
+
+}  // namespace
+}  // namespace mr::headless
