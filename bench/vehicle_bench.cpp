@@ -1,0 +1,145 @@
+// Driving costs, through the whole engine (Game + PhysicsSystem + the level's scene):
+//
+//   BM_PhysicsStepBusyLevel   one physics step of a level with 8 buses (1 driving),
+//                             300 static colliders and 60 trigger zones; target < 0.5 ms
+//   BM_FrameBusyLevel         one whole 0.02 s frame of that level (one physics step and
+//                             every other callback of the frame)
+//   BM_LapTestGround          the computer driver laps the test ground on 1/60 s frames;
+//                             counter x_real_time = game seconds per wall second, target >= 200
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "level/bus_controller.h"
+#include "level/level_builder.h"
+#include "level/level_data.h"
+#include "level/road_network.h"
+#include "platform/component_types.h"
+#include "platform/game.h"
+#include "platform/physics_components.h"
+#include "scenes/game_setup.h"
+
+namespace {
+
+using namespace mr;
+using nlohmann::json;
+
+GameConfig quiet() {
+    GameConfig c;
+    c.echo_log = false;
+    return c;
+}
+
+// A level on the test ground's road with 300 solid boxes and 60 trigger zones beside it.
+json busy_level() {
+    json level = {{"format", 1}, {"bus_start", {{"position", {0, -120}}, {"yaw", 0}}}};
+    level["roads"] = json::array({{{"width", 9}, {"points", json::array({{0, -200}, {0, 200}})}}});
+    json obstacles = json::array(), zones = json::array();
+    for (int i = 0; i < 300; ++i) {
+        const float side = i % 2 ? 1.0f : -1.0f;
+        obstacles.push_back(
+            {{"name", "Box" + std::to_string(i)},
+             {"position",
+              {side * (8.0f + static_cast<float>(i % 7) * 3.0f), -150.0f + static_cast<float>(i)}},
+             {"size", {1.0, 1.5, 1.0}}});
+    }
+    for (int i = 0; i < 60; ++i)
+        zones.push_back({{"name", "Zone" + std::to_string(i)},
+                         {"position", {0.0f, -150.0f + 5.0f * static_cast<float>(i)}},
+                         {"size", {8, 3, 3}}});
+    level["obstacles"] = obstacles;
+    level["zones"] = zones;
+    return level;
+}
+
+// Starts a game in a scene built from `level` with bus 1 driving ahead at full throttle.
+std::unique_ptr<Game> start_busy(const json& doc) {
+    auto game = std::make_unique<Game>(quiet());
+    game::register_game(*game);
+    game->prefs().set_int("SelectedBusNo", 1);
+    game->prefs().set_int("DriveMode", 1);
+    std::vector<std::string> errors;
+    const auto level = game::parse_level(doc, errors);
+    game->scenes().registry().add("Busy", [level](Game& g) {
+        SceneFileLoader(g).load(game::level_scene_document(g, *level), "busy level");
+    });
+    game->boot("Busy");
+    game->input().feed_key_down("up");
+    for (int i = 0; i < 120; ++i) game->frame(1.0 / 60);
+    return game;
+}
+
+void BM_PhysicsStepBusyLevel(benchmark::State& state) {
+    auto game = start_busy(busy_level());
+    auto& physics = PhysicsSystem::of(*game);
+    auto* bus = game::BusController::active(*game);
+    const physics::Pose start = bus->vehicle()->pose();
+    int steps = 0;
+    for (auto _ : state) {
+        physics.step(0.02f);
+        // Back to the start every 8 s of driving, so the bus keeps crossing the zones
+        // between the boxes instead of leaving the level.
+        if (++steps % 400 == 0) {
+            state.PauseTiming();
+            bus->vehicle()->reset(start);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["colliders"] = 300;
+    state.counters["triggers"] = 60;
+}
+BENCHMARK(BM_PhysicsStepBusyLevel)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameBusyLevel(benchmark::State& state) {
+    auto game = start_busy(busy_level());
+    auto* bus = game::BusController::active(*game);
+    const physics::Pose start = bus->vehicle()->pose();
+    int frames = 0;
+    for (auto _ : state) {
+        game->frame(0.02);
+        if (++frames % 400 == 0) {
+            state.PauseTiming();
+            bus->vehicle()->reset(start);
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_FrameBusyLevel)->Unit(benchmark::kMicrosecond);
+
+void BM_LapTestGround(benchmark::State& state) {
+    double game_seconds = 0, wall_seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Game game(quiet());
+        game::register_game(game);
+        game.prefs().set_int("SelectedBusNo", 1);
+        game.prefs().set_int("DriveMode", 1);
+        game.boot(game::kTestGroundScene);
+        for (int i = 0; i < 3; ++i) game.frame(1.0 / 60);
+        auto* bus = game::BusController::active(game);
+        auto* roads = game::RoadNetwork::find(game);
+        if (!bus || !roads || roads->roads.empty()) {
+            state.SkipWithError("the test ground has no bus or no road");
+            return;
+        }
+        bus->drive_by_computer(roads->roads[0].points, 11.0f, std::nullopt, true);
+        const double t0 = game.time().time();
+        state.ResumeTiming();
+        const auto w0 = std::chrono::steady_clock::now();
+        while (bus->computer_laps() < 1 && game.time().time() - t0 < 300) game.frame(1.0 / 60);
+        wall_seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+        game_seconds += game.time().time() - t0;
+        if (bus->computer_laps() < 1) state.SkipWithError("no lap within 300 s of game time");
+    }
+    state.counters["lap_game_s"] =
+        benchmark::Counter(game_seconds, benchmark::Counter::kAvgIterations);
+    state.counters["x_real_time"] = wall_seconds > 0 ? game_seconds / wall_seconds : 0;
+}
+BENCHMARK(BM_LapTestGround)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
