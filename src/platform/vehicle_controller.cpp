@@ -262,6 +262,8 @@ void VehicleController::drive_by_computer(std::vector<Vec3> path, float target_s
     }
     if (front > rear) d.wheelbase = front - rear;
     d.max_steer_angle = def.max_steer_angle;
+    // A loaded bus needs a firm brake to hold the planned speed down to the stop.
+    d.brake_gain = 0.8f;
     computer_ = std::make_unique<Computer>();
     computer_->driver = physics::AutoDriver(d);
     computer_->driver.set_path(std::move(path), loop);
