@@ -463,7 +463,16 @@ void build_empty(Game& game) {
 }
 }  // namespace
 
+void write_level_start_keys(Game& game) {
+    // Every level starts in the forward gear with the steering controls allowed. The
+    // in-level HUD and the pop-up manager take these over once a level has them; until
+    // then a level must still drive forwards when the accelerator is pressed.
+    game.prefs().set_int(keys::kDriveMode, 1);
+    game.prefs().set_int(keys::kCanShowSteeringWheel, 1);
+}
+
 void build_level_file(Game& game, const std::filesystem::path& file) {
+    write_level_start_keys(game);
     const std::filesystem::path path = file.is_relative() ? game.asset_dir() / file : file;
     const auto level = load_level_file(path, game.log());
     if (!level) {

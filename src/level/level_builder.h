@@ -31,6 +31,10 @@ void register_level(Game& game);
 /// unless absolute).
 void add_level_scene(Game& game, const std::string& name, const std::filesystem::path& file);
 
+/// Writes the per-level values every level starts with ("DriveMode" 1 forward gear,
+/// "CanShowSteeringWheel" 1).
+void write_level_start_keys(Game& game);
+
 /// Builds the level file `file` into the running scene. A missing or broken file logs an
 /// error and builds a safe empty scene (ground, light and a camera).
 void build_level_file(Game& game, const std::filesystem::path& file);

@@ -54,6 +54,18 @@ TEST_F(DriveCommands, DrivesToANamedPointAlongTheRoad) {
     EXPECT_NE(err.str().find("the bus is"), std::string::npos) << err.str();
 }
 
+TEST_F(DriveCommands, ALevelStartsInTheForwardGearWhateverWasStored) {
+    // The accelerator of a freshly started level drives forwards: from the start line
+    // (facing +X) the bus gets nearer the loop's east side.
+    ASSERT_EQ(run("set SelectedBusNo 1\nset DriveMode 0\nload TestGround\nframes 30\nexpect-int DriveMode 1\n"),
+              0)
+        << err.str();
+    ASSERT_EQ(run("hold up\nwait 3\nrelease up\nexpect-near StartLine 30\n"), 0) << err.str();
+    auto* bus = runner->game().find_with_tag("Player");
+    ASSERT_NE(bus, nullptr);
+    EXPECT_GT(bus->transform().position().x, -15.0f);
+}
+
 TEST_F(DriveCommands, AnUnreachableTargetFailsAfterTheTimeout) {
     EXPECT_EQ(run(std::string(kOnTheTestGround) + "drive-to InfieldPen 45\n"), 1);
     EXPECT_NE(err.str().find("did not reach \"InfieldPen\" within 45 s"), std::string::npos)
