@@ -4,6 +4,8 @@
 //   BM_DrivingGround: ground, a 40-segment road loop, 30 trees and houses, a bus, 20
 //                     obstacles, shadows on; the bus drives round the loop, chase camera.
 //   BM_MenuFrame:     40 interface quads and 25 text labels in several languages.
+//   BM_TestGroundScene, BM_MenuScene: the game's own "TestGround" and "Menu" scenes, each
+//                     frame a whole game frame, its translation and its drawing.
 //
 // Each runs 600 frames (draw + swap + event pump) and reports the median and 95th
 // percentile frame time in milliseconds as counters. Targets: driving median under
@@ -18,6 +20,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +29,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/desktop/frame_description.h"
+#include "app/desktop/scene_frame.h"
+#include "app/headless/runner.h"
+#include "platform/game.h"
+#include "scenes/game_setup.h"
 #include "app/desktop/renderer.h"
 #include "app/desktop/virtual_display.h"
 #include "app/desktop/window.h"
@@ -232,7 +240,49 @@ void BM_MenuFrame(benchmark::State& state) {
     run_frames(state, stage, frame, false);
 }
 
+// The game's own scenes, each frame a whole game frame plus its translation and drawing.
+void run_game_frames(benchmark::State& state, const std::string& script) {
+    Stage stage;
+    if (!stage.open(state)) return;
+    mr::headless::RunOptions options;
+    options.data_dir = std::filesystem::temp_directory_path() / "mr-render-bench";
+    std::filesystem::remove_all(options.data_dir);
+    options.echo_log = false;
+    mr::headless::Runner runner(options, [](mr::Game& g) { mr::game::register_game(g); });
+    std::ostringstream out, err;
+    if (runner.run_script(script, out, err) != 0) {
+        state.SkipWithError(("script failed: " + err.str()).c_str());
+        return;
+    }
+    SceneFrameBuilder builder;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        runner.step();
+        const FrameDescription frame = builder.build(runner.game());
+        stage.renderer->draw(frame, stage.window->drawable_size());
+        stage.window->swap();
+        stage.window->poll_events();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    report(state, ms);
+    state.counters["instances"] = stage.renderer->stats().instances;
+    std::filesystem::remove_all(options.data_dir);
+}
+
+// The test ground with the player's bus driving off from the start line.
+void BM_TestGroundScene(benchmark::State& state) {
+    run_game_frames(state, "set SelectedBusNo 1\nload TestGround\nframes 30\nhold up\n");
+}
+
+// The main menu with its settings panel open.
+void BM_MenuScene(benchmark::State& state) {
+    run_game_frames(state, "load Menu\nframes 2\npress SettingsButton\nwait 1\n");
+}
+
 }  // namespace
 
+BENCHMARK(BM_TestGroundScene)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MenuScene)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrivingGround)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MenuFrame)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -70,9 +70,10 @@ std::shared_ptr<AsyncLoad> SceneManager::load_async(std::string_view name) {
                            active_name_);
         return nullptr;
     }
-    // Only one load runs at a time: a newer request replaces an older one.
+    // Only one background load runs at a time: a newer one replaces an older one. A plain
+    // switch already asked for still happens, and ends this load with the scene that
+    // asked for it.
     cancel_async();
-    pending_.reset();
     async_ = std::make_shared<AsyncLoad>();
     async_->scene_name_ = registry_.name_at(*index);
     async_->index_ = *index;
@@ -91,6 +92,7 @@ bool SceneManager::apply_pending() {
     if (pending_) {
         const std::size_t index = *pending_;
         pending_.reset();
+        cancel_async();
         switch_to(index);
         return true;
     }

@@ -102,6 +102,17 @@ TEST_F(SceneTest, ActivationAllowedEarlySwitchesWhenTheLoadIsReady) {
     EXPECT_EQ(game.scenes().active_scene_name(), "Menu");
 }
 
+TEST_F(SceneTest, PlainSwitchWinsOverABackgroundLoadAskedForLaterInTheFrame) {
+    game.boot();
+    ASSERT_TRUE(game.scenes().load("Menu"));
+    auto later = game.scenes().load_async("SelectLanguage");
+    frames(1);
+    EXPECT_EQ(game.scenes().active_scene_name(), "Menu");
+    EXPECT_TRUE(later->cancelled());
+    frames(5);
+    EXPECT_EQ(game.scenes().active_scene_name(), "Menu");
+}
+
 TEST_F(SceneTest, SurvivorsOutliveSwitchesAndTheRestIsReleased) {
     game.boot();
     GameObject& service = game.create_object("PluginManager");
