@@ -10,6 +10,7 @@
 #include "app/headless/runner.h"
 #include "desktop/display_fixture.h"
 #include "platform/game.h"
+#include "platform/math.h"
 #include "platform/ui.h"
 #include "scenes/game_setup.h"
 
@@ -80,6 +81,34 @@ TEST_F(SceneRenderTest, LanguageScreenShowsEveryLanguageName) {
           "ItalinText", "NorwegianText", "SwedishText", "DutchText"}) {
         EXPECT_GT(ink_in_label(img, label), 0.03) << label;
     }
+}
+
+TEST_F(SceneRenderTest, TestGroundShowsTheChosenBusInFrontOfTheChaseCamera) {
+    const Image img = play_and_draw("set SelectedBusNo 1\nload TestGround\nframes 60\n", "test_ground");
+    GameObject* bus = game().find_with_tag("Player");
+    ASSERT_NE(bus, nullptr);
+    // Where the middle of the bus lands on screen, through the same camera the frame used.
+    const FrameDescription frame = SceneFrameBuilder().build(game());
+    const Vec3 centre = bus->transform().position() + Vec3(0, 1.5f, 0);
+    const glm::vec3 at = project_to_window(frame.camera, glm::vec3(centre.x, centre.y, -centre.z),
+                                           {img.width, img.height});
+    ASSERT_GT(at.z, 0) << "the bus is behind the camera";
+    ASSERT_TRUE(at.x > 0 && at.x < img.width && at.y > 0 && at.y < img.height) << at.x << "," << at.y;
+    // School-bus yellow around that point: strong red and green, little blue.
+    int yellow = 0, total = 0;
+    for (int dy = -40; dy <= 40; dy += 4) {
+        for (int dx = -40; dx <= 40; dx += 4) {
+            const int x = std::clamp(static_cast<int>(at.x) + dx, 0, img.width - 1);
+            const int y = std::clamp(static_cast<int>(at.y) + dy, 0, img.height - 1);
+            const auto* p = img.at(x, y);
+            ++total;
+            if (p[0] > 170 && p[1] > 130 && p[2] < 90) ++yellow;
+        }
+    }
+    EXPECT_GT(yellow, total / 4) << yellow << " of " << total << " samples are bus yellow";
+    // And not everywhere: the top of the picture is sky.
+    const auto* sky = img.at(img.width / 2, 10);
+    EXPECT_GT(sky[2], sky[0]);
 }
 
 struct LanguageCase {
