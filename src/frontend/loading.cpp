@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 
+#include "frontend/screen_music.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "state/keys.h"
@@ -120,19 +121,7 @@ void LoadingScreen::load(FieldReader& r) {
 void LoadingScreen::start() {
     if (kind_.writes_launch_defaults) write_launch_defaults(prefs());
 
-    Audio = game_object().get_component<AudioSource>();
-    if (Audio) {
-        Audio->clip = BgAudio;
-        if (kind_.plays_music) {
-            if (flag_says_silent(prefs(), keys::kMusicOn, log()))
-                Audio->stop();
-            else
-                Audio->play();
-        }
-    } else {
-        log().errorf("Loading screen \"{}\" has no sound source; it stays silent",
-                     game_object().name());
-    }
+    Audio = set_up_screen_music(*this, BgAudio, "Loading screen", kind_.plays_music);
 
     set_labels();
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "frontend/screen_music.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "state/keys.h"
@@ -140,16 +141,7 @@ bool& Menu::sound() {
 void Menu::start() {
     show(QuitObj, false);
 
-    Audio = game_object().get_component<AudioSource>();
-    if (Audio) {
-        Audio->clip = BgAudio;
-        if (flag_says_silent(prefs(), keys::kMusicOn, log()))
-            Audio->stop();
-        else
-            Audio->play();
-    } else {
-        log().errorf("Menu \"{}\" has no sound source; it stays silent", game_object().name());
-    }
+    Audio = set_up_screen_music(*this, BgAudio, "Menu");
 
     write_progress_defaults(prefs());
     game().app().set_keep_screen_on(true);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "frontend/screen_music.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "state/keys.h"
@@ -33,17 +34,7 @@ void SelectLanguage::load(FieldReader& r) {
 }
 
 void SelectLanguage::start() {
-    Audio = game_object().get_component<AudioSource>();
-    if (Audio) {
-        Audio->clip = BgAudio;
-        if (flag_says_silent(prefs(), keys::kMusicOn, log()))
-            Audio->stop();
-        else
-            Audio->play();
-    } else {
-        log().errorf("Language screen \"{}\" has no sound source; it stays silent",
-                     game_object().name());
-    }
+    Audio = set_up_screen_music(*this, BgAudio, "Language screen");
     // Leaving without a choice means English.
     prefs().set_int(keys::kSelectedLanguage, language::kEnglish);
 }
