@@ -452,9 +452,12 @@ void PhysicsSystem::deliver_events() {
 // PhysicsSystem: queries
 // ---------------------------------------------------------------------------
 
-std::optional<RaycastHit> PhysicsSystem::raycast(const Vec3& origin, const Vec3& direction, float max_distance) {
+std::optional<RaycastHit> PhysicsSystem::raycast(const Vec3& origin, const Vec3& direction, float max_distance,
+                                                 bool hit_triggers) {
     push_poses();
-    auto hit = world_->raycast(origin, direction, max_distance);
+    physics::RayQuery query;
+    query.hit_triggers = hit_triggers;
+    auto hit = world_->raycast(origin, direction, max_distance, query);
     if (!hit) return std::nullopt;
     auto* c = dynamic_cast<Collider*>(component_for(hit->user));
     if (!c) return std::nullopt;

@@ -196,7 +196,8 @@ public:
     void on_scene_unload() override;
 
     /// Nearest collider along a ray (world units).
-    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float max_distance);
+    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float max_distance,
+                                      bool hit_triggers = false);
     /// Nearest 2D box along a ray in the x-y plane.
     std::optional<RaycastHit2D> raycast2d(const Vec2& origin, const Vec2& direction, float max_distance);
 

@@ -2,7 +2,9 @@
 // What a front end draws in 3D: meshes with a material, cameras and the sun light.
 // Pure data; the headless game never draws.
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/component.h"
 #include "platform/math.h"
@@ -31,6 +33,17 @@ public:
     float far_clip = 1000.0f;
     int depth = 0;
     Color background{0.55f, 0.75f, 0.95f, 1};
+
+    /// The camera the game is drawn from: enabled, on an active object, highest depth.
+    static Camera* main(Game& game);
+    /// Where a world point appears in the 1280 x 800 reference screen (top-left origin);
+    /// nullopt when it lies behind the camera.
+    std::optional<Vec2> world_to_reference(const Vec3& world) const;
+    /// The ray from the camera through a reference-screen point: origin and unit direction.
+    std::pair<Vec3, Vec3> reference_to_ray(const Vec2& reference) const;
+
+private:
+    float aspect() const;
 };
 
 /// The directional light (the sun): shines along the object's +Z.

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/game.h"
+#include "platform/physics_components.h"
+#include "platform/render_components.h"
 #include "platform/log.h"
 
 namespace mr {
@@ -160,6 +162,14 @@ std::optional<Ui::Hit> Ui::hit(Vec2 p) const {
         const Rect r = (*it)->screen_rect();
         if (r.contains(p)) return Hit{&(*it)->game_object(), r};
     }
+    // Nothing of the interface: the scene's own objects, through the camera.
+    if (game_.physics()) {
+        if (Camera* cam = Camera::main(game_)) {
+            const auto [origin, dir] = cam->reference_to_ray(p);
+            auto hit = PhysicsSystem::of(game_).raycast(origin, dir, cam->far_clip, true);
+            if (hit) return Hit{&hit->collider->game_object(), Rect{p.x - 1, p.y - 1, 2, 2}};
+        }
+    }
     return std::nullopt;
 }
 
@@ -177,6 +187,14 @@ std::optional<PointerTarget> Ui::find_pressable(std::string_view name) const {
     for (ScreenTexture* t : screen_textures()) {
         if (t->game_object().name() == name) return PointerTarget{&t->game_object(), t->screen_rect()};
     }
+    // A clickable object of the scene: named `name`, with a collider, in front of the camera.
+    if (GameObject* o = game_.find(name); o && o->get_component<Collider>()) {
+        if (Camera* cam = Camera::main(game_)) {
+            if (auto at = cam->world_to_reference(o->transform().position())) {
+                if (Rect{0, 0, kRefW, kRefH}.contains(*at)) return PointerTarget{o, Rect{at->x - 1, at->y - 1, 2, 2}};
+            }
+        }
+    }
     return std::nullopt;
 }
 
@@ -188,6 +206,11 @@ Button* button_for(GameObject* o) {
         if (auto* b = o->get_component<Button>(); b && b->enabled()) return b;
     }
     return nullptr;
+}
+
+// Screen textures and the scene's clickable objects hear of the pointer themselves.
+bool receives_pointer(const GameObject& o) {
+    return o.get_component<ScreenTexture>() || o.get_component<Collider>();
 }
 
 void each_component(GameObject& o, void (Component::*fn)()) {
@@ -207,7 +230,7 @@ void Ui::dispatch_pointer() {
         if (auto h = hit(in.pointer_position())) {
             pressed_ = h->object;
             pressed_option_ = h->option;
-            if (h->object->get_component<ScreenTexture>()) each_component(*h->object, &Component::on_pointer_down);
+            if (receives_pointer(*h->object)) each_component(*h->object, &Component::on_pointer_down);
         }
     }
     if (in.pointer_up()) {
@@ -220,7 +243,7 @@ void Ui::dispatch_pointer() {
 void Ui::release_on(const std::optional<Hit>& h) {
     GameObject* down = pressed_.get();
     if (!down) return;
-    if (down->get_component<ScreenTexture>()) each_component(*down, &Component::on_pointer_up);
+    if (receives_pointer(*down)) each_component(*down, &Component::on_pointer_up);
     if (!h || h->object != down || h->option != pressed_option_) return;
 
     if (h->dropdown) {
@@ -237,7 +260,7 @@ void Ui::release_on(const std::optional<Hit>& h) {
         d->expanded = !d->expanded;
         return;
     }
-    if (down->get_component<ScreenTexture>()) {
+    if (receives_pointer(*down)) {
         each_component(*down, &Component::on_pointer_up_as_button);
         return;
     }

@@ -4,6 +4,8 @@
 
 #include "platform/game.h"
 #include "platform/physics_components.h"
+#include "platform/render_components.h"
+#include "platform/ui.h"
 
 namespace mr {
 namespace {
@@ -168,6 +170,39 @@ TEST_F(PhysicsComponentsTest, TimeScaleZeroStopsPhysics) {
     game.time().set_time_scale(1);
     frames(50);
     EXPECT_NEAR(crate.transform().position().x, 1.0f, 0.05f);
+}
+
+TEST_F(PhysicsComponentsTest, ClickableObjectsArePressedThroughTheCamera) {
+    struct Clicks : Component {
+        int downs = 0, clicks = 0;
+        void on_pointer_down() override { ++downs; }
+        void on_pointer_up_as_button() override { ++clicks; }
+    };
+    GameObject& eye = game.create_object("Eye");
+    eye.add_component<Camera>();
+    GameObject& door = game.create_object("Door");
+    door.transform().set_position({3, 1, 10});  // ahead and to the right of the camera
+    door.add_component<BoxCollider>();
+    auto& clicks = door.add_component<Clicks>();
+    frames(1);
+    auto target = game.ui().find_pressable("Door");
+    ASSERT_TRUE(target);
+    EXPECT_GT(target->rect.center().x, 640.0f);  // +X is to the right on screen
+    EXPECT_LT(target->rect.center().y, 400.0f);  // +Y is up
+    auto tap = [&](Vec2 p) {
+        game.input().feed_pointer_down(p);
+        frames(1);
+        game.input().feed_pointer_up();
+        frames(1);
+    };
+    tap(target->rect.center());
+    EXPECT_EQ(clicks.downs, 1);
+    EXPECT_EQ(clicks.clicks, 1);
+    tap({100, 700});  // sky and ground, nothing there
+    EXPECT_EQ(clicks.downs, 1);
+    door.transform().set_position({0, 0, -10});  // behind the camera: not pressable
+    frames(1);
+    EXPECT_FALSE(game.ui().find_pressable("Door"));
 }
 
 TEST_F(PhysicsComponentsTest, RayCast2DFindsTheNearestBox) {
