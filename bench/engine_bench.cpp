@@ -27,7 +27,9 @@ struct Passive : mr::Component {
 };
 
 struct Waiter : mr::Component {
-    Waiter() { bind("Later", [] {}); }
+    Waiter() {
+        bind("Later", [] {});
+    }
     mr::Sequence wait_long() { co_await mr::wait_seconds(1e6); }
 };
 
@@ -71,7 +73,8 @@ BENCHMARK(BM_FrameWithPendingCallsAndSequences)->Unit(benchmark::kMicrosecond);
 // Due calls cost in proportion to their number.
 void BM_DueCalls(benchmark::State& state) {
     mr::Game game(quiet());
-    game.scenes().registry().add("Waiting", [](mr::Game& g) { g.create_object("W").add_component<Waiter>(); });
+    game.scenes().registry().add("Waiting",
+                                 [](mr::Game& g) { g.create_object("W").add_component<Waiter>(); });
     game.boot("Waiting");
     auto* w = game.find_object_of_type<Waiter>();
     const auto due = static_cast<int>(state.range(0));

@@ -21,22 +21,22 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/desktop/frame_description.h"
-#include "app/desktop/scene_frame.h"
-#include "app/headless/runner.h"
-#include "platform/game.h"
-#include "scenes/game_setup.h"
 #include "app/desktop/renderer.h"
+#include "app/desktop/scene_frame.h"
 #include "app/desktop/virtual_display.h"
 #include "app/desktop/window.h"
+#include "app/headless/runner.h"
+#include "platform/game.h"
 #include "platform/log.h"
+#include "scenes/game_setup.h"
 
 namespace {
 
@@ -263,7 +263,9 @@ void run_game_frames(benchmark::State& state, const std::string& script) {
         stage.renderer->draw(frame, stage.window->drawable_size());
         stage.window->swap();
         stage.window->poll_events();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
     }
     report(state, ms);
     state.counters["instances"] = stage.renderer->stats().instances;

@@ -29,7 +29,7 @@ using mr::StoreSync;
 using mr::StoreTuning;
 
 class BenchDir {
-  public:
+public:
     BenchDir() {
         const char* base = std::getenv("MR_STORE_BENCH_DIR");
         std::random_device random;
@@ -45,7 +45,7 @@ class BenchDir {
     BenchDir& operator=(const BenchDir&) = delete;
     fs::path file() const { return path_ / "prefs.db"; }
 
-  private:
+private:
     fs::path path_;
 };
 

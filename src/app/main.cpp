@@ -48,15 +48,16 @@ bool parse(int argc, char** argv, Args& a) {
             char* end = nullptr;
             out = std::strtod(text, &end);
             if (!end || *end != '\0') {
-                std::cerr << "morning-route: " << arg << " needs a number, got \"" << text << "\"\n";
+                std::cerr << "morning-route: " << arg << " needs a number, got \"" << text
+                          << "\"\n";
                 return false;
             }
             return true;
         };
         if (arg == "--headless") {
             a.headless = true;
-        } else if (arg == "--data-dir" || arg == "--scene" || arg == "--script" || arg == "--trace" ||
-                   arg == "--screenshot") {
+        } else if (arg == "--data-dir" || arg == "--scene" || arg == "--script" ||
+                   arg == "--trace" || arg == "--screenshot") {
             const char* v = value("a value");
             if (!v) return false;
             if (arg == "--data-dir") a.run.data_dir = v;
@@ -90,7 +91,8 @@ int run_headless(const Args& a) {
 
 // The demo script walks what the game has so far, for runs without a window.
 Args with_demo(Args a) {
-    if (a.run.script.empty()) a.run.script = std::filesystem::path(MR_DEFAULT_ASSET_DIR) / "scripts" / "demo.txt";
+    if (a.run.script.empty())
+        a.run.script = std::filesystem::path(MR_DEFAULT_ASSET_DIR) / "scripts" / "demo.txt";
     return a;
 }
 

@@ -9,7 +9,8 @@ AudioSource* set_up_screen_music(Component& screen, const std::string& clip, std
                                  bool follow_setting) {
     auto* audio = screen.game_object().get_component<AudioSource>();
     if (!audio) {
-        screen.log().errorf("{} \"{}\" has no sound source; it stays silent", what, screen.game_object().name());
+        screen.log().errorf("{} \"{}\" has no sound source; it stays silent", what,
+                            screen.game_object().name());
         return nullptr;
     }
     audio->clip = clip;

@@ -58,7 +58,9 @@ public:
     /// Every address opened so far.
     const std::vector<std::string>& opened_urls() const { return opened_; }
     /// Called for every opened address (the trace listens here).
-    void set_url_listener(std::function<void(const std::string&)> fn) { url_listener_ = std::move(fn); }
+    void set_url_listener(std::function<void(const std::string&)> fn) {
+        url_listener_ = std::move(fn);
+    }
 
 private:
     std::filesystem::path data_dir_;

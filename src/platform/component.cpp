@@ -6,10 +6,18 @@ namespace mr {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return object_->transform(); }
-Game& Component::game() const { return object_->game(); }
-Log& Component::log() const { return game().log(); }
-KeyValueStore& Component::prefs() const { return game().prefs(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
+Game& Component::game() const {
+    return object_->game();
+}
+Log& Component::log() const {
+    return game().log();
+}
+KeyValueStore& Component::prefs() const {
+    return game().prefs();
+}
 
 void Component::set_enabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -50,8 +58,12 @@ void Component::invoke_repeating(std::string_view name, double delay, double rat
     game().scheduler().add_call(*this, name, delay, rate);
 }
 
-void Component::cancel_invoke(std::string_view name) { game().scheduler().cancel_calls(*this, name); }
-void Component::cancel_invoke() { game().scheduler().cancel_calls(*this); }
+void Component::cancel_invoke(std::string_view name) {
+    game().scheduler().cancel_calls(*this, name);
+}
+void Component::cancel_invoke() {
+    game().scheduler().cancel_calls(*this);
+}
 bool Component::is_invoking(std::string_view name) const {
     return game().scheduler().has_call(*this, name);
 }
@@ -59,8 +71,14 @@ bool Component::is_invoking(std::string_view name) const {
 std::uint64_t Component::start_sequence(Sequence sequence) {
     return game().scheduler().start(*this, std::move(sequence));
 }
-void Component::stop_sequence(std::uint64_t id) { game().scheduler().stop(id); }
-void Component::stop_all_sequences() { game().scheduler().stop_all(*this); }
-std::size_t Component::running_sequences() const { return game().scheduler().running(*this); }
+void Component::stop_sequence(std::uint64_t id) {
+    game().scheduler().stop(id);
+}
+void Component::stop_all_sequences() {
+    game().scheduler().stop_all(*this);
+}
+std::size_t Component::running_sequences() const {
+    return game().scheduler().running(*this);
+}
 
 }  // namespace mr

@@ -129,7 +129,7 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool live_ = false;          // receives frame callbacks (enable delivered, active)
+    bool live_ = false;  // receives frame callbacks (enable delivered, active)
     bool enable_notified_ = false;
     bool destroy_pending_ = false;
     bool dead_ = false;

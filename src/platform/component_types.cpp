@@ -26,12 +26,15 @@ void from_json(const nlohmann::json& j, Color& c) {
         // "#rrggbb" or "#rrggbbaa"
         const std::string s = j.get<std::string>();
         if (s.size() != 7 && s.size() != 9) throw std::runtime_error("colour must be #rrggbb(aa)");
-        auto byte = [&](std::size_t at) { return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
+        auto byte = [&](std::size_t at) {
+            return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f;
+        };
         c = Color{byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
         return;
     }
     if (!j.is_array() || j.size() < 3) throw std::runtime_error("colour must be [r, g, b(, a)]");
-    c = Color{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
+    c = Color{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
+              j.size() > 3 ? j[3].get<float>() : 1.0f};
 }
 
 void from_json(const nlohmann::json& j, Rect& r) {
@@ -56,7 +59,8 @@ void FieldReader::defer_object(std::string_view key, std::function<void(GameObje
     }
     SceneFileLoader* loader = &loader_;
     GameObject* owner = &owner_;
-    loader_.defer([loader, owner, name = it->get<std::string>(), key = std::string(key), set = std::move(set)] {
+    loader_.defer([loader, owner, name = it->get<std::string>(), key = std::string(key),
+                   set = std::move(set)] {
         GameObject* o = loader->object_named(name);
         if (!o) loader->field_error(*owner, key, "no object called \"" + name + "\"");
         set(o);
@@ -86,10 +90,13 @@ void FieldReader::refs(std::string_view key, std::vector<Ref<GameObject>>& out) 
         }
         SceneFileLoader* loader = &loader_;
         GameObject* owner = &owner_;
-        loader_.defer([loader, owner, &out, i, name = item.get<std::string>(), key = std::string(key)] {
-            if (GameObject* o = loader->object_named(name)) out[i] = o;
-            else loader->field_error(*owner, key, "no object called \"" + name + "\"");
-        });
+        loader_.defer(
+            [loader, owner, &out, i, name = item.get<std::string>(), key = std::string(key)] {
+                if (GameObject* o = loader->object_named(name))
+                    out[i] = o;
+                else
+                    loader->field_error(*owner, key, "no object called \"" + name + "\"");
+            });
     }
 }
 
@@ -110,8 +117,10 @@ Component* ComponentTypes::create(std::string_view name, GameObject& o, FieldRea
 // SceneFileLoader
 // ---------------------------------------------------------------------------
 
-void SceneFileLoader::field_error(const GameObject& owner, std::string_view key, std::string_view what) const {
-    game_.log().errorf("Scene file {}: object \"{}\", field \"{}\": {}", source_, owner.name(), key, what);
+void SceneFileLoader::field_error(const GameObject& owner, std::string_view key,
+                                  std::string_view what) const {
+    game_.log().errorf("Scene file {}: object \"{}\", field \"{}\": {}", source_, owner.name(), key,
+                       what);
 }
 
 bool SceneFileLoader::load_file(const std::string& file) {
@@ -172,21 +181,28 @@ GameObject* SceneFileLoader::build_object(const nlohmann::json& j, GameObject* p
     built_.push_back(&o);
     if (auto t = j.find("tag"); t != j.end() && t->is_string()) o.set_tag(t->get<std::string>());
     Vec3 v;
-    if (auto p = j.find("position"); p != j.end() && detail::read_vec(*p, &v[0], 3)) o.transform().set_local_position(v);
-    if (auto p = j.find("rotation"); p != j.end() && detail::read_vec(*p, &v[0], 3)) o.transform().set_local_euler_angles(v);
+    if (auto p = j.find("position"); p != j.end() && detail::read_vec(*p, &v[0], 3))
+        o.transform().set_local_position(v);
+    if (auto p = j.find("rotation"); p != j.end() && detail::read_vec(*p, &v[0], 3))
+        o.transform().set_local_euler_angles(v);
     if (auto p = j.find("scale"); p != j.end()) {
-        if (p->is_number()) o.transform().set_local_scale(Vec3(p->get<float>()));
-        else if (detail::read_vec(*p, &v[0], 3)) o.transform().set_local_scale(v);
+        if (p->is_number())
+            o.transform().set_local_scale(Vec3(p->get<float>()));
+        else if (detail::read_vec(*p, &v[0], 3))
+            o.transform().set_local_scale(v);
     }
     if (auto c = j.find("components"); c != j.end() && c->is_array()) {
         for (const auto& cj : *c) {
             if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
-                game_.log().errorf("Scene file {}: object \"{}\" has a component without a type", source_, o.name());
+                game_.log().errorf("Scene file {}: object \"{}\" has a component without a type",
+                                   source_, o.name());
                 continue;
             }
             FieldReader reader(cj, *this, o);
-            Component* comp = game_.component_types().create(cj["type"].get<std::string>(), o, reader);
-            if (comp && cj.contains("enabled") && cj["enabled"].is_boolean()) comp->set_enabled(cj["enabled"].get<bool>());
+            Component* comp =
+                game_.component_types().create(cj["type"].get<std::string>(), o, reader);
+            if (comp && cj.contains("enabled") && cj["enabled"].is_boolean())
+                comp->set_enabled(cj["enabled"].get<bool>());
         }
     }
     if (auto c = j.find("children"); c != j.end() && c->is_array()) {

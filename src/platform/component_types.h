@@ -80,7 +80,9 @@ public:
     template <typename T>
     void add(std::string name);
     /// Registers a type with its own factory.
-    void add(std::string name, Factory factory) { factories_[std::move(name)] = std::move(factory); }
+    void add(std::string name, Factory factory) {
+        factories_[std::move(name)] = std::move(factory);
+    }
     bool contains(std::string_view name) const { return factories_.contains(std::string(name)); }
     /// Creates the component `name` on `o`; null (and logged) for unknown names.
     Component* create(std::string_view name, GameObject& o, FieldReader& r) const;
@@ -127,7 +129,9 @@ void from_json(const nlohmann::json& j, Rect& r);
 
 namespace detail {
 template <typename T>
-concept HasLoad = requires(T& t, FieldReader& r) { t.load(r); };
+concept HasLoad = requires(T& t, FieldReader& r) {
+    t.load(r);
+};
 bool read_vec(const nlohmann::json& j, float* out, int n);
 }  // namespace detail
 
@@ -136,7 +140,8 @@ void FieldReader::read(std::string_view key, T& out) const {
     auto it = fields_.find(key);
     if (it == fields_.end()) return;
     try {
-        if constexpr (std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> || std::is_same_v<T, Vec4>) {
+        if constexpr (std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> ||
+                      std::is_same_v<T, Vec4>) {
             T v = out;
             if (!detail::read_vec(*it, &v[0], static_cast<int>(T::length()))) {
                 error(key, "expected a list of numbers");
@@ -157,8 +162,10 @@ void FieldReader::ref(std::string_view key, Ref<C>& out) {
     GameObject* owner = &owner_;
     defer_object(key, [loader, owner, &out, key = std::string(key)](GameObject* o) {
         if (!o) return;
-        if (C* c = o->template get_component<C>()) out = c;
-        else loader->field_error(*owner, key, "the object has no component of the expected type");
+        if (C* c = o->template get_component<C>())
+            out = c;
+        else
+            loader->field_error(*owner, key, "the object has no component of the expected type");
     });
 }
 
@@ -180,15 +187,19 @@ void FieldReader::refs(std::string_view key, std::vector<Ref<C>>& out) {
         }
         SceneFileLoader* loader = &loader_;
         GameObject* owner = &owner_;
-        loader_.defer([loader, owner, &out, i, name = item.get<std::string>(), key = std::string(key)] {
-            GameObject* o = loader->object_named(name);
-            if (!o) {
-                loader->field_error(*owner, key, "no object called \"" + name + "\"");
-                return;
-            }
-            if (C* c = o->template get_component<C>()) out[i] = c;
-            else loader->field_error(*owner, key, "\"" + name + "\" has no component of the expected type");
-        });
+        loader_.defer(
+            [loader, owner, &out, i, name = item.get<std::string>(), key = std::string(key)] {
+                GameObject* o = loader->object_named(name);
+                if (!o) {
+                    loader->field_error(*owner, key, "no object called \"" + name + "\"");
+                    return;
+                }
+                if (C* c = o->template get_component<C>())
+                    out[i] = c;
+                else
+                    loader->field_error(*owner, key,
+                                        "\"" + name + "\" has no component of the expected type");
+            });
     }
 }
 

@@ -116,7 +116,8 @@ GameObject* Game::find(std::string_view name) const {
     if (slash != std::string_view::npos) {
         const std::string_view head = name.substr(0, slash);
         for (const auto& o : objects_list_) {
-            if (o->parent() || o->destroy_pending() || !o->active_in_hierarchy() || o->name() != head)
+            if (o->parent() || o->destroy_pending() || !o->active_in_hierarchy() ||
+                o->name() != head)
                 continue;
             GameObject* found = o->find_child(name.substr(slash + 1));
             if (found && found->active_in_hierarchy()) return found;
@@ -139,7 +140,8 @@ GameObject* Game::find_any(std::string_view name) const {
 std::vector<GameObject*> Game::find_all_with_tag(std::string_view tag) const {
     std::vector<GameObject*> out;
     for (const auto& o : objects_list_) {
-        if (!o->destroy_pending() && o->active_in_hierarchy() && o->tag() == tag) out.push_back(o.get());
+        if (!o->destroy_pending() && o->active_in_hierarchy() && o->tag() == tag)
+            out.push_back(o.get());
     }
     return out;
 }
@@ -271,7 +273,9 @@ void Game::notify_quit() {
 // lifecycle
 // ---------------------------------------------------------------------------
 
-void Game::queue_lifecycle(Component& c) { lifecycle_queue_.emplace_back(&c); }
+void Game::queue_lifecycle(Component& c) {
+    lifecycle_queue_.emplace_back(&c);
+}
 
 void Game::queue_subtree_lifecycle(GameObject& o) {
     for (auto& c : o.components_) lifecycle_queue_.emplace_back(c.get());
@@ -289,7 +293,8 @@ void Game::flush() {
             c->awoken_ = true;
             c->awake();
         }
-        const bool should_live = c->awoken_ && c->enabled_ && o.active_in_hierarchy_ && !c->destroy_pending_;
+        const bool should_live =
+            c->awoken_ && c->enabled_ && o.active_in_hierarchy_ && !c->destroy_pending_;
         if (should_live && !c->live_) {
             c->live_ = true;
             c->on_enable();
@@ -335,8 +340,10 @@ void Game::run_destroy_queue() {
         std::vector<DelayedDestroy> later;
         for (auto& d : delayed_destroys_) {
             if (!d.object) continue;
-            if (d.due <= now) destroy(*d.object);
-            else later.push_back(d);
+            if (d.due <= now)
+                destroy(*d.object);
+            else
+                later.push_back(d);
         }
         delayed_destroys_.swap(later);
     }
@@ -380,7 +387,8 @@ void Game::run_destroy_queue() {
     for (Component* c : doomed_components) {
         objects_.remove(*c);
         auto& list = c->object_->components_;
-        auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
+        auto it =
+            std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
         std::unique_ptr<Component> owned = std::move(*it);
         list.erase(it);
         scheduler_.purge_dead();

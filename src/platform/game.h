@@ -94,7 +94,8 @@ public:
     template <typename T>
     T& shared() {
         auto it = shared_.find(std::type_index(typeid(T)));
-        if (it == shared_.end()) it = shared_.emplace(std::type_index(typeid(T)), std::make_shared<T>()).first;
+        if (it == shared_.end())
+            it = shared_.emplace(std::type_index(typeid(T)), std::make_shared<T>()).first;
         return *std::static_pointer_cast<T>(it->second);
     }
 
@@ -140,7 +141,8 @@ public:
     void build_scene(const SceneBuilder& builder, const std::string& name);
     void queue_lifecycle(Component& c);
     void queue_subtree_lifecycle(GameObject& o);
-    Component& register_component(GameObject& o, std::unique_ptr<Component> c, std::uint32_t callbacks);
+    Component& register_component(GameObject& o, std::unique_ptr<Component> c,
+                                  std::uint32_t callbacks);
     std::uint64_t current_frame() const { return time_.frame_count(); }
 
 private:

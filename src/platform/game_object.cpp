@@ -41,8 +41,7 @@ Quat Transform::rotation() const {
 
 void Transform::set_rotation(const Quat& world) {
     const GameObject* p = owner_.parent();
-    local_rotation_ =
-        glm::normalize(p ? glm::inverse(p->transform().rotation()) * world : world);
+    local_rotation_ = glm::normalize(p ? glm::inverse(p->transform().rotation()) * world : world);
 }
 
 Vec3 Transform::lossy_scale() const {

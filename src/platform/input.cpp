@@ -7,12 +7,24 @@ float Input::axis(std::string_view name) const {
     return it == axes_.end() ? 0.0f : it->second;
 }
 
-void Input::feed_pointer_down(Vec2 p) { queue_.push_back({Kind::pointer_down, p, {}}); }
-void Input::feed_pointer_move(Vec2 p) { queue_.push_back({Kind::pointer_move, p, {}}); }
-void Input::feed_pointer_up() { queue_.push_back({Kind::pointer_up, pointer_pos_, {}}); }
-void Input::feed_key_down(std::string_view k) { queue_.push_back({Kind::key_down, {}, std::string(k)}); }
-void Input::feed_key_up(std::string_view k) { queue_.push_back({Kind::key_up, {}, std::string(k)}); }
-void Input::set_axis(std::string_view name, float value) { axes_[std::string(name)] = value; }
+void Input::feed_pointer_down(Vec2 p) {
+    queue_.push_back({Kind::pointer_down, p, {}});
+}
+void Input::feed_pointer_move(Vec2 p) {
+    queue_.push_back({Kind::pointer_move, p, {}});
+}
+void Input::feed_pointer_up() {
+    queue_.push_back({Kind::pointer_up, pointer_pos_, {}});
+}
+void Input::feed_key_down(std::string_view k) {
+    queue_.push_back({Kind::key_down, {}, std::string(k)});
+}
+void Input::feed_key_up(std::string_view k) {
+    queue_.push_back({Kind::key_up, {}, std::string(k)});
+}
+void Input::set_axis(std::string_view name, float value) {
+    axes_[std::string(name)] = value;
+}
 
 void Input::release_all() {
     queue_.clear();

@@ -16,8 +16,12 @@ Log::Log(bool echo) : echo_(echo) {
 
 Log::~Log() = default;
 
-void Log::info(std::string_view text) { write(LogLevel::info, text); }
-void Log::error(std::string_view text) { write(LogLevel::error, text); }
+void Log::info(std::string_view text) {
+    write(LogLevel::info, text);
+}
+void Log::error(std::string_view text) {
+    write(LogLevel::error, text);
+}
 
 void Log::write(LogLevel level, std::string_view text) {
     if (echo_) {

@@ -56,7 +56,8 @@ public:
     /// All lines written so far, oldest first.
     const std::vector<LogLine>& lines() const { return lines_; }
     /// True if any line since index `from` contains `needle`; sets `found_at` to its index.
-    bool contains_since(std::size_t from, std::string_view needle, std::size_t* found_at = nullptr) const;
+    bool contains_since(std::size_t from, std::string_view needle,
+                        std::size_t* found_at = nullptr) const;
     /// True if any line contains `needle`.
     bool contains(std::string_view needle) const { return contains_since(0, needle); }
     /// Forgets recorded lines (keeps echoing).
@@ -67,7 +68,9 @@ public:
     /// Frame number stamped on later lines.
     void set_frame(std::uint64_t frame) { frame_ = frame; }
     /// Called for every new line (the headless trace listens here).
-    void set_listener(std::function<void(const LogLine&)> listener) { listener_ = std::move(listener); }
+    void set_listener(std::function<void(const LogLine&)> listener) {
+        listener_ = std::move(listener);
+    }
 
 private:
     void write(LogLevel level, std::string_view text);

@@ -71,7 +71,9 @@ float inverse_lerp(float a, float b, float v) {
     return std::clamp((v - a) / (b - a), 0.0f, 1.0f);
 }
 
-float lerp_clamped(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+float lerp_clamped(float a, float b, float t) {
+    return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
+}
 
 Vec3 move_towards(const Vec3& current, const Vec3& target, float max_delta) {
     const Vec3 d = target - current;

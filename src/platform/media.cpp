@@ -14,7 +14,8 @@ double wav_length(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return -1;
     char riff[12];
-    if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+    if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0)
         return -1;
     std::uint32_t byte_rate = 0;
     while (in) {
@@ -64,7 +65,9 @@ void AudioSource::play() {
     ++play_serial_;
 }
 
-void AudioSource::stop() { playing_ = false; }
+void AudioSource::stop() {
+    playing_ = false;
+}
 
 bool AudioSource::is_playing() const {
     if (!playing_) return false;

@@ -87,7 +87,9 @@ public:
     int get_integer(std::string_view name) const;
     void set_trigger(std::string_view name) { triggers_[std::string(name)] = true; }
     void reset_trigger(std::string_view name) { triggers_.erase(std::string(name)); }
-    bool is_trigger_set(std::string_view name) const { return triggers_.contains(std::string(name)); }
+    bool is_trigger_set(std::string_view name) const {
+        return triggers_.contains(std::string(name));
+    }
     /// Reads and clears a trigger (what a state machine does when it takes it).
     bool consume_trigger(std::string_view name) { return triggers_.erase(std::string(name)) > 0; }
 

@@ -6,7 +6,9 @@ Object::~Object() {
     if (table_) table_->remove(*this);
 }
 
-ObjectTable::ObjectTable() { slots_.resize(1); }
+ObjectTable::ObjectTable() {
+    slots_.resize(1);
+}
 
 void ObjectTable::add(Object& object) {
     std::uint32_t index;

@@ -83,8 +83,7 @@ public:
     }
     Ref(T& object) : Ref(&object) {}
     template <typename U>
-        requires std::is_base_of_v<T, U>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
     /// The object, or null when it was never set or has been destroyed.
     T* get() const { return table_ ? static_cast<T*>(table_->get(id_)) : nullptr; }

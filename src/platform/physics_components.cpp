@@ -18,7 +18,9 @@ namespace mr {
 // ---------------------------------------------------------------------------
 
 namespace {
-physics::Pose pose_of(const Transform& t) { return physics::Pose{t.position(), t.rotation()}; }
+physics::Pose pose_of(const Transform& t) {
+    return physics::Pose{t.position(), t.rotation()};
+}
 
 bool near_pose(const Vec3& a, const Quat& ra, const Vec3& b, const Quat& rb) {
     return glm::distance(a, b) < 1e-5f && std::abs(glm::dot(ra, rb)) > 1.0f - 1e-7f;
@@ -39,7 +41,8 @@ std::uint64_t PhysicsSystem::user_of(const Component& c) {
 }
 
 Component* PhysicsSystem::component_for(std::uint64_t user) const {
-    const ObjectId id{static_cast<std::uint32_t>(user >> 32), static_cast<std::uint32_t>(user & 0xFFFFFFFFu)};
+    const ObjectId id{static_cast<std::uint32_t>(user >> 32),
+                      static_cast<std::uint32_t>(user & 0xFFFFFFFFu)};
     auto* c = dynamic_cast<Component*>(game_.objects().get(id));
     return c && !c->destroy_pending() ? c : nullptr;
 }
@@ -48,15 +51,23 @@ Component* PhysicsSystem::component_for(std::uint64_t user) const {
 // colliders
 // ---------------------------------------------------------------------------
 
-Rigidbody* Collider::attached_rigidbody() const { return game_object().get_component_in_parent<Rigidbody>(); }
+Rigidbody* Collider::attached_rigidbody() const {
+    return game_object().get_component_in_parent<Rigidbody>();
+}
 
 void Collider::on_enable() {
     auto& sys = PhysicsSystem::of(game());
-    if (id_.valid() && sys.world().has_collider(id_)) sys.set_collider_enabled(*this, true);
-    else sys.add_collider(*this);
+    if (id_.valid() && sys.world().has_collider(id_))
+        sys.set_collider_enabled(*this, true);
+    else
+        sys.add_collider(*this);
 }
-void Collider::on_disable() { PhysicsSystem::of(game()).set_collider_enabled(*this, false); }
-void Collider::on_destroy() { PhysicsSystem::of(game()).remove_collider(*this); }
+void Collider::on_disable() {
+    PhysicsSystem::of(game()).set_collider_enabled(*this, false);
+}
+void Collider::on_destroy() {
+    PhysicsSystem::of(game()).remove_collider(*this);
+}
 
 void BoxCollider::describe(physics::ColliderDef& d) const {
     d.shape = physics::ShapeType::box;
@@ -84,15 +95,31 @@ GameObject& Collision::game_object() const {
 // rigidbody
 // ---------------------------------------------------------------------------
 
-void Rigidbody::on_enable() { PhysicsSystem::of(game()).add_body(*this); }
-void Rigidbody::on_disable() { PhysicsSystem::of(game()).remove_body(*this); }
-void Rigidbody::on_destroy() { PhysicsSystem::of(game()).remove_body(*this); }
+void Rigidbody::on_enable() {
+    PhysicsSystem::of(game()).add_body(*this);
+}
+void Rigidbody::on_disable() {
+    PhysicsSystem::of(game()).remove_body(*this);
+}
+void Rigidbody::on_destroy() {
+    PhysicsSystem::of(game()).remove_body(*this);
+}
 
-Vec3 Rigidbody::velocity() const { return PhysicsSystem::of(game()).world().linear_velocity(id_); }
-void Rigidbody::set_velocity(const Vec3& v) { PhysicsSystem::of(game()).world().set_linear_velocity(id_, v); }
-Vec3 Rigidbody::angular_velocity() const { return PhysicsSystem::of(game()).world().angular_velocity(id_); }
-void Rigidbody::add_force(const Vec3& f) { PhysicsSystem::of(game()).world().add_force(id_, f); }
-void Rigidbody::add_impulse(const Vec3& i) { PhysicsSystem::of(game()).world().add_impulse(id_, i); }
+Vec3 Rigidbody::velocity() const {
+    return PhysicsSystem::of(game()).world().linear_velocity(id_);
+}
+void Rigidbody::set_velocity(const Vec3& v) {
+    PhysicsSystem::of(game()).world().set_linear_velocity(id_, v);
+}
+Vec3 Rigidbody::angular_velocity() const {
+    return PhysicsSystem::of(game()).world().angular_velocity(id_);
+}
+void Rigidbody::add_force(const Vec3& f) {
+    PhysicsSystem::of(game()).world().add_force(id_, f);
+}
+void Rigidbody::add_impulse(const Vec3& i) {
+    PhysicsSystem::of(game()).world().add_impulse(id_, i);
+}
 
 void Rigidbody::teleport(const Vec3& position, const Quat& rotation) {
     transform().set_pose(position, rotation);
@@ -161,8 +188,12 @@ void BoxCollider2D::on_enable() {
         sys.add_box2d(*this);
     }
 }
-void BoxCollider2D::on_disable() { PhysicsSystem::of(game()).world2d().set_box_enabled(id_, false); }
-void BoxCollider2D::on_destroy() { PhysicsSystem::of(game()).world2d().destroy_box(id_); }
+void BoxCollider2D::on_disable() {
+    PhysicsSystem::of(game()).world2d().set_box_enabled(id_, false);
+}
+void BoxCollider2D::on_destroy() {
+    PhysicsSystem::of(game()).world2d().destroy_box(id_);
+}
 
 // ---------------------------------------------------------------------------
 // PhysicsSystem: registration
@@ -209,7 +240,8 @@ void PhysicsSystem::add_body(Rigidbody& rb) {
     }
     rb.synced_position_ = rb.transform().position();
     rb.synced_rotation_ = rb.transform().rotation();
-    if (std::find(bodies_.begin(), bodies_.end(), Ref<Rigidbody>(&rb)) == bodies_.end()) bodies_.emplace_back(&rb);
+    if (std::find(bodies_.begin(), bodies_.end(), Ref<Rigidbody>(&rb)) == bodies_.end())
+        bodies_.emplace_back(&rb);
     attach_children(rb);
 }
 
@@ -246,7 +278,8 @@ void PhysicsSystem::add_collider(Collider& c) {
     Rigidbody* body = c.attached_rigidbody();
     if (body && (!body->id_.valid() || !world_->has_body(body->id_))) {
         // The body comes later (inactive, or not yet enabled): wait for it.
-        if (std::find(pending_colliders_.begin(), pending_colliders_.end(), Ref<Collider>(&c)) == pending_colliders_.end())
+        if (std::find(pending_colliders_.begin(), pending_colliders_.end(), Ref<Collider>(&c)) ==
+            pending_colliders_.end())
             pending_colliders_.emplace_back(&c);
         return;
     }
@@ -257,7 +290,8 @@ void PhysicsSystem::add_collider(Collider& c) {
     def.user = user_of(c);
     c.id_ = world_->create_collider(body ? body->id_ : physics::BodyId{}, def);
     c.body_owner_ = body;
-    if (std::find(colliders_.begin(), colliders_.end(), Ref<Collider>(&c)) == colliders_.end()) colliders_.emplace_back(&c);
+    if (std::find(colliders_.begin(), colliders_.end(), Ref<Collider>(&c)) == colliders_.end())
+        colliders_.emplace_back(&c);
 }
 
 void PhysicsSystem::set_collider_enabled(Collider& c, bool enabled) {
@@ -292,8 +326,10 @@ void PhysicsSystem::forget_contacts_of(Collider& c) {
         if (!other) continue;
         for (auto& r : listeners(other->game_object())) {
             if (Component* l = r.get()) {
-                if (p.trigger) l->on_trigger_exit(c);
-                else l->on_collision_exit(Collision{&c, c.body_owner_.get()});
+                if (p.trigger)
+                    l->on_trigger_exit(c);
+                else
+                    l->on_collision_exit(Collision{&c, c.body_owner_.get()});
             }
         }
     }
@@ -326,7 +362,9 @@ void PhysicsSystem::sync_box2d(BoxCollider2D& b) {
 // PhysicsSystem: the step
 // ---------------------------------------------------------------------------
 
-void PhysicsSystem::on_scene_unload() { pending_colliders_.clear(); }
+void PhysicsSystem::on_scene_unload() {
+    pending_colliders_.clear();
+}
 
 void PhysicsSystem::push_poses() {
     // Colliders whose body now exists.
@@ -345,8 +383,10 @@ void PhysicsSystem::push_poses() {
         const Quat q = t.rotation();
         if (near_pose(p, q, rb.synced_position_, rb.synced_rotation_)) continue;
         // The game moved the object: the body follows.
-        if (rb.is_kinematic) world_->move_kinematic(rb.id_, {p, q});
-        else world_->set_body_pose(rb.id_, {p, q});
+        if (rb.is_kinematic)
+            world_->move_kinematic(rb.id_, {p, q});
+        else
+            world_->set_body_pose(rb.id_, {p, q});
         rb.synced_position_ = p;
         rb.synced_rotation_ = q;
     }
@@ -356,13 +396,16 @@ void PhysicsSystem::push_poses() {
         if (c.body_owner_ || !c.id_.valid() || !world_->collider_enabled(c.id_)) continue;
         const physics::Pose want = collider_pose(c, nullptr);
         const physics::Pose have = world_->collider_world_pose(c.id_);
-        if (!near_pose(want.position, want.rotation, have.position, have.rotation)) world_->set_collider_pose(c.id_, want);
+        if (!near_pose(want.position, want.rotation, have.position, have.rotation))
+            world_->set_collider_pose(c.id_, want);
     }
     for (auto& r : boxes2d_) {
         if (BoxCollider2D* b = r.get(); b && b->is_active_and_enabled()) {
             const Vec3 p = b->transform().position();
             const auto* def = world2d_->box(b->id_);
-            if (def && glm::distance(def->center, Vec2(p.x + b->offset.x, p.y + b->offset.y)) > 1e-5f) sync_box2d(*b);
+            if (def &&
+                glm::distance(def->center, Vec2(p.x + b->offset.x, p.y + b->offset.y)) > 1e-5f)
+                sync_box2d(*b);
         }
     }
     std::erase_if(boxes2d_, [](const Ref<BoxCollider2D>& r) { return !r; });
@@ -388,7 +431,8 @@ void PhysicsSystem::step(float dt) {
 
 void PhysicsSystem::deliver_events() {
     // Copies: handlers may create or remove colliders.
-    const std::vector<physics::TriggerEvent> triggers(world_->trigger_events().begin(), world_->trigger_events().end());
+    const std::vector<physics::TriggerEvent> triggers(world_->trigger_events().begin(),
+                                                      world_->trigger_events().end());
     const std::vector<physics::CollisionEvent> collisions(world_->collision_events().begin(),
                                                           world_->collision_events().end());
 
@@ -412,9 +456,15 @@ void PhysicsSystem::deliver_events() {
                 Component* l = r.get();
                 if (!l) continue;
                 switch (e.phase) {
-                    case physics::ContactPhase::enter: l->on_trigger_enter(them); break;
-                    case physics::ContactPhase::stay: l->on_trigger_stay(them); break;
-                    case physics::ContactPhase::exit: l->on_trigger_exit(them); break;
+                    case physics::ContactPhase::enter:
+                        l->on_trigger_enter(them);
+                        break;
+                    case physics::ContactPhase::stay:
+                        l->on_trigger_stay(them);
+                        break;
+                    case physics::ContactPhase::exit:
+                        l->on_trigger_exit(them);
+                        break;
                 }
             }
         };
@@ -431,14 +481,21 @@ void PhysicsSystem::deliver_events() {
         if (e.phase == physics::ContactPhase::enter) contacts_.push_back(pair);
         if (e.phase == physics::ContactPhase::exit) std::erase(contacts_, pair);
         auto tell = [&](Collider& side, Collider& them, float sign) {
-            Collision info{&them, them.body_owner_.get(), e.point, e.normal * sign, e.relative_velocity * sign, e.impulse};
+            Collision info{&them,           them.body_owner_.get(),     e.point,
+                           e.normal * sign, e.relative_velocity * sign, e.impulse};
             for (auto& r : targets(side)) {
                 Component* l = r.get();
                 if (!l) continue;
                 switch (e.phase) {
-                    case physics::ContactPhase::enter: l->on_collision_enter(info); break;
-                    case physics::ContactPhase::stay: l->on_collision_stay(info); break;
-                    case physics::ContactPhase::exit: l->on_collision_exit(info); break;
+                    case physics::ContactPhase::enter:
+                        l->on_collision_enter(info);
+                        break;
+                    case physics::ContactPhase::stay:
+                        l->on_collision_stay(info);
+                        break;
+                    case physics::ContactPhase::exit:
+                        l->on_collision_exit(info);
+                        break;
                 }
             }
         };
@@ -452,8 +509,8 @@ void PhysicsSystem::deliver_events() {
 // PhysicsSystem: queries
 // ---------------------------------------------------------------------------
 
-std::optional<RaycastHit> PhysicsSystem::raycast(const Vec3& origin, const Vec3& direction, float max_distance,
-                                                 bool hit_triggers) {
+std::optional<RaycastHit> PhysicsSystem::raycast(const Vec3& origin, const Vec3& direction,
+                                                 float max_distance, bool hit_triggers) {
     push_poses();
     physics::RayQuery query;
     query.hit_triggers = hit_triggers;
@@ -464,7 +521,8 @@ std::optional<RaycastHit> PhysicsSystem::raycast(const Vec3& origin, const Vec3&
     return RaycastHit{c, hit->point, hit->normal, hit->distance};
 }
 
-std::optional<RaycastHit2D> PhysicsSystem::raycast2d(const Vec2& origin, const Vec2& direction, float max_distance) {
+std::optional<RaycastHit2D> PhysicsSystem::raycast2d(const Vec2& origin, const Vec2& direction,
+                                                     float max_distance) {
     push_poses();
     auto hit = world2d_->raycast(origin, direction, max_distance);
     if (!hit) return std::nullopt;

@@ -66,6 +66,7 @@ protected:
 class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
+
 protected:
     void describe(physics::ColliderDef& def) const override;
 };
@@ -96,7 +97,7 @@ public:
     float mass = 1.0f;
     bool is_kinematic = false;
     bool use_gravity = true;
-    float drag = 0.0f;          ///< fraction of velocity lost per second
+    float drag = 0.0f;  ///< fraction of velocity lost per second
     float angular_drag = 0.05f;
     Vec3 center_of_mass{0, 0, 0};
 
@@ -199,7 +200,8 @@ public:
     std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float max_distance,
                                       bool hit_triggers = false);
     /// Nearest 2D box along a ray in the x-y plane.
-    std::optional<RaycastHit2D> raycast2d(const Vec2& origin, const Vec2& direction, float max_distance);
+    std::optional<RaycastHit2D> raycast2d(const Vec2& origin, const Vec2& direction,
+                                          float max_distance);
 
     /// Maps a user value of the world back to its component (null once it is gone).
     Component* component_for(std::uint64_t user) const;

@@ -19,7 +19,7 @@ enum class MeshKind { none, box, cylinder, sphere, capsule, plane, model };
 class MeshRenderer : public Component {
 public:
     MeshKind mesh = MeshKind::box;
-    std::string model;    ///< composite model name when mesh is MeshKind::model
+    std::string model;  ///< composite model name when mesh is MeshKind::model
     Color color{1, 1, 1, 1};
     std::string texture;  ///< picture under assets/, "" for plain colour
     bool cast_shadows = true;

@@ -26,7 +26,9 @@ void Sequence::promise_type::unhandled_exception() {
 void WaitSeconds::await_suspend(Sequence::Handle h) {
     h.promise().scheduler->wait_seconds(h, seconds);
 }
-void NextFrame::await_suspend(Sequence::Handle h) { h.promise().scheduler->wait_frame(h); }
+void NextFrame::await_suspend(Sequence::Handle h) {
+    h.promise().scheduler->wait_frame(h);
+}
 void WaitUntil::await_suspend(Sequence::Handle h) {
     h.promise().scheduler->wait_until(h, std::move(condition));
 }
@@ -138,9 +140,9 @@ void Scheduler::stop_all(const Component& owner) {
 }
 
 std::size_t Scheduler::running(const Component& owner) const {
-    return static_cast<std::size_t>(std::count_if(
-        sequences_.begin(), sequences_.end(),
-        [&](const auto& kv) { return kv.second.owner == owner.id(); }));
+    return static_cast<std::size_t>(
+        std::count_if(sequences_.begin(), sequences_.end(),
+                      [&](const auto& kv) { return kv.second.owner == owner.id(); }));
 }
 
 void Scheduler::wait_seconds(Sequence::Handle h, double seconds) {

@@ -32,11 +32,11 @@ public:
     using Handle = std::coroutine_handle<promise_type>;
 
     struct promise_type {
-        Scheduler* scheduler = nullptr;     ///< set when the sequence is started
-        std::uint64_t order = 0;            ///< start order of the top-level sequence
-        double timeline = 0;                ///< scaled time the next wait counts from
+        Scheduler* scheduler = nullptr;        ///< set when the sequence is started
+        std::uint64_t order = 0;               ///< start order of the top-level sequence
+        double timeline = 0;                   ///< scaled time the next wait counts from
         std::coroutine_handle<> continuation;  ///< parent awaiting this one, if any
-        promise_type* top = this;           ///< the top-level sequence of a nested chain
+        promise_type* top = this;              ///< the top-level sequence of a nested chain
 
         Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -117,8 +117,12 @@ struct WaitUntil {
     void await_resume() const noexcept {}
 };
 
-inline WaitSeconds wait_seconds(double seconds) { return WaitSeconds{seconds}; }
-inline NextFrame next_frame() { return {}; }
+inline WaitSeconds wait_seconds(double seconds) {
+    return WaitSeconds{seconds};
+}
+inline NextFrame next_frame() {
+    return {};
+}
 inline WaitUntil wait_until(std::function<bool()> condition) {
     return WaitUntil{std::move(condition)};
 }

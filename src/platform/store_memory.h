@@ -26,7 +26,7 @@ using StoreValues = std::unordered_map<std::string, StoreValue, StoreKeyHash, st
 
 /// A store kept only in memory; derived stores keep each change elsewhere too.
 class MemoryStore : public KeyValueStore {
-  public:
+public:
     /// An empty store.
     MemoryStore() = default;
     /// A store holding `values` (as loaded from a file).
@@ -45,14 +45,14 @@ class MemoryStore : public KeyValueStore {
     /// Removes `key` from memory, then persists the delete and tells the listener.
     void delete_key(std::string_view key) override;
 
-  protected:
+protected:
     /// Keeps one change beyond memory; `value` is null for a delete. Runs after the map has
     /// changed and before the listener hears of it.
     virtual void persist(std::string_view key, const StoreValue* value);
     /// The current value of `key`, or null when missing.
     const StoreValue* find(std::string_view key) const;
 
-  private:
+private:
     void put(std::string_view key, StoreValue value);
 
     StoreValues values_;

@@ -53,7 +53,7 @@ struct SqliteOpenResult {
 /// A store backed by one SQLite file; write failures are logged to the log given at open,
 /// which must outlive the store.
 class SqliteStore final : public MemoryStore {
-  public:
+public:
     /// Opens (or creates) the store in `file`, checks it and loads every key. Logs nothing
     /// about failures itself: the caller decides what a damaged file means.
     static SqliteOpenResult open(const std::filesystem::path& file, Log& log,
@@ -67,11 +67,11 @@ class SqliteStore final : public MemoryStore {
     /// successful write and at close.
     const std::set<std::string, std::less<>>& unsaved() const { return unsaved_; }
 
-  protected:
+protected:
     /// Commits one change to the file; a failure is logged and the key kept for a retry.
     void persist(std::string_view key, const StoreValue* value) override;
 
-  private:
+private:
     struct DbCloser {
         void operator()(sqlite3* db) const;
     };

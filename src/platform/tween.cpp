@@ -37,12 +37,18 @@ Tween& Tweens::add(Tween::Kind kind, GameObject& o, const Vec3& to, float second
     return tweens_.back();
 }
 
-Tween& Tweens::scale_to(GameObject& o, const Vec3& to, float s) { return add(Tween::Kind::scale, o, to, s); }
-Tween& Tweens::move_to(GameObject& o, const Vec3& to, float s) { return add(Tween::Kind::move, o, to, s); }
+Tween& Tweens::scale_to(GameObject& o, const Vec3& to, float s) {
+    return add(Tween::Kind::scale, o, to, s);
+}
+Tween& Tweens::move_to(GameObject& o, const Vec3& to, float s) {
+    return add(Tween::Kind::move, o, to, s);
+}
 Tween& Tweens::move_local_to(GameObject& o, const Vec3& to, float s) {
     return add(Tween::Kind::move_local, o, to, s);
 }
-Tween& Tweens::rotate_to(GameObject& o, const Vec3& to, float s) { return add(Tween::Kind::rotate, o, to, s); }
+Tween& Tweens::rotate_to(GameObject& o, const Vec3& to, float s) {
+    return add(Tween::Kind::rotate, o, to, s);
+}
 Tween& Tweens::punch_scale(GameObject& o, const Vec3& a, float s) {
     return add(Tween::Kind::punch_scale, o, a, s);
 }
@@ -58,8 +64,8 @@ void Tweens::stop_all(const GameObject& o) {
 }
 
 std::size_t Tweens::count(const GameObject& o) const {
-    return static_cast<std::size_t>(
-        std::count_if(tweens_.begin(), tweens_.end(), [&](const Tween& t) { return t.target.get() == &o; }));
+    return static_cast<std::size_t>(std::count_if(
+        tweens_.begin(), tweens_.end(), [&](const Tween& t) { return t.target.get() == &o; }));
 }
 
 float Tweens::current_alpha(GameObject& o) {
@@ -82,19 +88,31 @@ void Tweens::apply(Tween& t, float f) {
     Transform& tr = o.transform();
     const Vec3 v = t.from + (t.to - t.from) * f;
     switch (t.kind) {
-        case Tween::Kind::scale: tr.set_local_scale(v); break;
-        case Tween::Kind::move: tr.set_position(v); break;
-        case Tween::Kind::move_local: tr.set_local_position(v); break;
-        case Tween::Kind::rotate: tr.set_local_euler_angles(v); break;
-        case Tween::Kind::fade: set_alpha(o, v.x); break;
+        case Tween::Kind::scale:
+            tr.set_local_scale(v);
+            break;
+        case Tween::Kind::move:
+            tr.set_position(v);
+            break;
+        case Tween::Kind::move_local:
+            tr.set_local_position(v);
+            break;
+        case Tween::Kind::rotate:
+            tr.set_local_euler_angles(v);
+            break;
+        case Tween::Kind::fade:
+            set_alpha(o, v.x);
+            break;
         case Tween::Kind::punch_scale:
         case Tween::Kind::punch_position: {
             // A damped shake that starts and ends at the starting value.
             const float raw = f;
             const float shake = std::sin(raw * std::numbers::pi_v<float> * 4.0f) * (1.0f - raw);
             const Vec3 p = t.from + t.to * shake;
-            if (t.kind == Tween::Kind::punch_scale) tr.set_local_scale(p);
-            else tr.set_local_position(p);
+            if (t.kind == Tween::Kind::punch_scale)
+                tr.set_local_scale(p);
+            else
+                tr.set_local_position(p);
             break;
         }
     }
@@ -124,17 +142,28 @@ void Tweens::advance(float dt) {
             const Transform& tr = o->transform();
             switch (t.kind) {
                 case Tween::Kind::scale:
-                case Tween::Kind::punch_scale: t.from = tr.local_scale(); break;
-                case Tween::Kind::move: t.from = tr.position(); break;
+                case Tween::Kind::punch_scale:
+                    t.from = tr.local_scale();
+                    break;
+                case Tween::Kind::move:
+                    t.from = tr.position();
+                    break;
                 case Tween::Kind::move_local:
-                case Tween::Kind::punch_position: t.from = tr.local_position(); break;
-                case Tween::Kind::rotate: t.from = tr.local_euler_angles(); break;
-                case Tween::Kind::fade: t.from = Vec3(current_alpha(*o)); break;
+                case Tween::Kind::punch_position:
+                    t.from = tr.local_position();
+                    break;
+                case Tween::Kind::rotate:
+                    t.from = tr.local_euler_angles();
+                    break;
+                case Tween::Kind::fade:
+                    t.from = Vec3(current_alpha(*o));
+                    break;
             }
         }
         t.elapsed += step;
         const float raw = t.duration > 0 ? std::min(t.elapsed / t.duration, 1.0f) : 1.0f;
-        const bool punch = t.kind == Tween::Kind::punch_scale || t.kind == Tween::Kind::punch_position;
+        const bool punch =
+            t.kind == Tween::Kind::punch_scale || t.kind == Tween::Kind::punch_position;
         const float dir = t.forward ? raw : 1.0f - raw;
         apply(t, punch ? dir : ease(t.ease, dir));
         if (raw >= 1.0f) {

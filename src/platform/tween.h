@@ -33,8 +33,8 @@ struct Tween {
     float duration = 1;
     float delay = 0;
     Ease ease = Ease::linear;
-    int loops = 0;          ///< extra runs; -1 forever
-    bool ping_pong = false; ///< alternate direction on each loop
+    int loops = 0;           ///< extra runs; -1 forever
+    bool ping_pong = false;  ///< alternate direction on each loop
     std::function<void()> on_complete;
     // running state
     float elapsed = 0;

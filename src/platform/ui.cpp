@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/game.h"
+#include "platform/log.h"
 #include "platform/physics_components.h"
 #include "platform/render_components.h"
-#include "platform/log.h"
 
 namespace mr {
 
@@ -83,7 +83,8 @@ void Dropdown::set_value(int v, bool notify) {
 
 std::string Dropdown::shown_text() const {
     if (options.empty()) return {};
-    return options[static_cast<std::size_t>(std::clamp(value_, 0, static_cast<int>(options.size()) - 1))];
+    return options[static_cast<std::size_t>(
+        std::clamp(value_, 0, static_cast<int>(options.size()) - 1))];
 }
 
 Rect Dropdown::option_rect(int i) const {
@@ -139,8 +140,12 @@ void Ui::gui_label(const Rect& r, std::string text, int font_size, Color color) 
 Vec2 Ui::screen_size() const {
     return {static_cast<float>(game_.screen_width()), static_cast<float>(game_.screen_height())};
 }
-Vec2 Ui::reference_to_screen(Vec2 ref) const { return ref * screen_size() / Vec2(kRefW, kRefH); }
-Vec2 Ui::screen_to_reference(Vec2 px) const { return px * Vec2(kRefW, kRefH) / screen_size(); }
+Vec2 Ui::reference_to_screen(Vec2 ref) const {
+    return ref * screen_size() / Vec2(kRefW, kRefH);
+}
+Vec2 Ui::screen_to_reference(Vec2 px) const {
+    return px * Vec2(kRefW, kRefH) / screen_size();
+}
 
 std::optional<Ui::Hit> Ui::hit(Vec2 p) const {
     // Topmost first: screen textures lie over the canvases; open drop-down lists over all.
@@ -149,7 +154,8 @@ std::optional<Ui::Hit> Ui::hit(Vec2 p) const {
         auto* d = dynamic_cast<Dropdown*>(*it);
         if (!d || !d->expanded) continue;
         for (int i = 0; i < static_cast<int>(d->options.size()); ++i) {
-            if (d->option_rect(i).contains(p)) return Hit{&d->game_object(), d->option_rect(i), d, i};
+            if (d->option_rect(i).contains(p))
+                return Hit{&d->game_object(), d->option_rect(i), d, i};
         }
     }
     const auto textures = screen_textures();
@@ -185,13 +191,15 @@ std::optional<PointerTarget> Ui::find_pressable(std::string_view name) const {
             return PointerTarget{const_cast<GameObject*>(&o), e->screen_rect()};
     }
     for (ScreenTexture* t : screen_textures()) {
-        if (t->game_object().name() == name) return PointerTarget{&t->game_object(), t->screen_rect()};
+        if (t->game_object().name() == name)
+            return PointerTarget{&t->game_object(), t->screen_rect()};
     }
     // A clickable object of the scene: named `name`, with a collider, in front of the camera.
     if (GameObject* o = game_.find(name); o && o->get_component<Collider>()) {
         if (Camera* cam = Camera::main(game_)) {
             if (auto at = cam->world_to_reference(o->transform().position())) {
-                if (Rect{0, 0, kRefW, kRefH}.contains(*at)) return PointerTarget{o, Rect{at->x - 1, at->y - 1, 2, 2}};
+                if (Rect{0, 0, kRefW, kRefH}.contains(*at))
+                    return PointerTarget{o, Rect{at->x - 1, at->y - 1, 2, 2}};
             }
         }
     }
@@ -230,7 +238,8 @@ void Ui::dispatch_pointer() {
         if (auto h = hit(in.pointer_position())) {
             pressed_ = h->object;
             pressed_option_ = h->option;
-            if (receives_pointer(*h->object)) each_component(*h->object, &Component::on_pointer_down);
+            if (receives_pointer(*h->object))
+                each_component(*h->object, &Component::on_pointer_down);
         }
     }
     if (in.pointer_up()) {
@@ -264,7 +273,8 @@ void Ui::release_on(const std::optional<Hit>& h) {
         each_component(*down, &Component::on_pointer_up_as_button);
         return;
     }
-    if (Button* b = button_for(down); b && b->interactable && b->is_active_and_enabled()) b->click();
+    if (Button* b = button_for(down); b && b->interactable && b->is_active_and_enabled())
+        b->click();
 }
 
 }  // namespace mr

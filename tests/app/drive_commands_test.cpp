@@ -57,7 +57,8 @@ TEST_F(DriveCommands, DrivesToANamedPointAlongTheRoad) {
 TEST_F(DriveCommands, ALevelStartsInTheForwardGearWhateverWasStored) {
     // The accelerator of a freshly started level drives forwards: from the start line
     // (facing +X) the bus gets nearer the loop's east side.
-    ASSERT_EQ(run("set SelectedBusNo 1\nset DriveMode 0\nload TestGround\nframes 30\nexpect-int DriveMode 1\n"),
+    ASSERT_EQ(run("set SelectedBusNo 1\nset DriveMode 0\nload TestGround\nframes 30\nexpect-int "
+                  "DriveMode 1\n"),
               0)
         << err.str();
     ASSERT_EQ(run("hold up\nwait 3\nrelease up\nexpect-near StartLine 30\n"), 0) << err.str();

@@ -48,8 +48,8 @@ class RunnerTest : public ::testing::Test {
 protected:
     RunnerTest() {
         dir = fs::temp_directory_path() /
-              ("mr-runner-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("mr-runner-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -97,7 +97,8 @@ struct FailCase {
 
 TEST_F(RunnerTest, FailedExpectationsExitOneWithLineAndFinding) {
     const FailCase cases[] = {
-        {"frames 1\nexpect-scene Second\n", "line 2: expect-scene Second\n  the scene is \"Title\""},
+        {"frames 1\nexpect-scene Second\n",
+         "line 2: expect-scene Second\n  the scene is \"Title\""},
         {"set Level 3\nexpect-int Level 4\n", "found int 3"},
         {"set-text Level x\nexpect-int Level 4\n", "found text \"x\""},
         {"expect-label Caption Other\n", "the label reads \"Morning Route\""},
@@ -108,7 +109,8 @@ TEST_F(RunnerTest, FailedExpectationsExitOneWithLineAndFinding) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.script), 1) << c.script;
-        EXPECT_NE(err.str().find(c.message), std::string::npos) << c.script << " gave: " << err.str();
+        EXPECT_NE(err.str().find(c.message), std::string::npos)
+            << c.script << " gave: " << err.str();
     }
 }
 
@@ -123,7 +125,8 @@ TEST_F(RunnerTest, MalformedScriptsExitTwoBeforeAnythingRuns) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.script), 2) << c.script;
-        EXPECT_NE(err.str().find(c.message), std::string::npos) << c.script << " gave: " << err.str();
+        EXPECT_NE(err.str().find(c.message), std::string::npos)
+            << c.script << " gave: " << err.str();
     }
 }
 
@@ -133,7 +136,8 @@ TEST_F(RunnerTest, CommandsOfMissingSubsystemsExitTwoAndSaySo) {
 }
 
 TEST_F(RunnerTest, TraceRecordsScenesPrefsAndLogAndRepeatsExactly) {
-    const std::string script = "press Play\nuntil-scene Second\nset-text note hi\ndelete note\nframes 3\nquit\n";
+    const std::string script =
+        "press Play\nuntil-scene Second\nset-text note hi\ndelete note\nframes 3\nquit\n";
     ASSERT_EQ(run(script, dir / "a.jsonl"), 0) << err.str();
     fs::remove_all(dir / "data");
     ASSERT_EQ(run(script, dir / "b.jsonl"), 0) << err.str();
@@ -145,11 +149,12 @@ TEST_F(RunnerTest, TraceRecordsScenesPrefsAndLogAndRepeatsExactly) {
     };
     const std::string a = read(dir / "a.jsonl");
     EXPECT_EQ(a, read(dir / "b.jsonl"));
-    for (const char* needle : {"\"kind\":\"scene\",\"name\":\"Title\"", "\"kind\":\"scene\",\"name\":\"Second\"",
-                               "\"kind\":\"pref\",\"key\":\"Pressed\",\"value\":1",
-                               "\"kind\":\"pref\",\"key\":\"note\",\"value\":\"hi\"",
-                               "\"kind\":\"pref\",\"key\":\"note\",\"deleted\":true",
-                               "\"kind\":\"log\",\"level\":\"info\",\"text\":\"Pressed Play\"", "\"kind\":\"quit\""}) {
+    for (const char* needle :
+         {"\"kind\":\"scene\",\"name\":\"Title\"", "\"kind\":\"scene\",\"name\":\"Second\"",
+          "\"kind\":\"pref\",\"key\":\"Pressed\",\"value\":1",
+          "\"kind\":\"pref\",\"key\":\"note\",\"value\":\"hi\"",
+          "\"kind\":\"pref\",\"key\":\"note\",\"deleted\":true",
+          "\"kind\":\"log\",\"level\":\"info\",\"text\":\"Pressed Play\"", "\"kind\":\"quit\""}) {
         EXPECT_NE(a.find(needle), std::string::npos) << needle << "\n" << a;
     }
     EXPECT_EQ(a.rfind("{\"t\":", 0), 0u);
@@ -164,7 +169,8 @@ TEST_F(RunnerTest, ExecutableReportsBadUsage) {
     const std::string bin = MR_BINARY_PATH;
     EXPECT_EQ(WEXITSTATUS(std::system((bin + " --headless --seed x >/dev/null 2>&1").c_str())), 2);
     EXPECT_EQ(WEXITSTATUS(std::system((bin + " --no-such-option >/dev/null 2>&1").c_str())), 2);
-    EXPECT_EQ(WEXITSTATUS(std::system((bin + " --headless --script /nonexistent/script >/dev/null 2>&1").c_str())),
+    EXPECT_EQ(WEXITSTATUS(std::system(
+                  (bin + " --headless --script /nonexistent/script >/dev/null 2>&1").c_str())),
               2);
 }
 

@@ -84,7 +84,8 @@ TEST_F(SceneRenderTest, LanguageScreenShowsEveryLanguageName) {
 }
 
 TEST_F(SceneRenderTest, TestGroundShowsTheChosenBusInFrontOfTheChaseCamera) {
-    const Image img = play_and_draw("set SelectedBusNo 1\nload TestGround\nframes 60\n", "test_ground");
+    const Image img =
+        play_and_draw("set SelectedBusNo 1\nload TestGround\nframes 60\n", "test_ground");
     GameObject* bus = game().find_with_tag("Player");
     ASSERT_NE(bus, nullptr);
     // Where the middle of the bus lands on screen, through the same camera the frame used.
@@ -93,7 +94,8 @@ TEST_F(SceneRenderTest, TestGroundShowsTheChosenBusInFrontOfTheChaseCamera) {
     const glm::vec3 at = project_to_window(frame.camera, glm::vec3(centre.x, centre.y, -centre.z),
                                            {img.width, img.height});
     ASSERT_GT(at.z, 0) << "the bus is behind the camera";
-    ASSERT_TRUE(at.x > 0 && at.x < img.width && at.y > 0 && at.y < img.height) << at.x << "," << at.y;
+    ASSERT_TRUE(at.x > 0 && at.x < img.width && at.y > 0 && at.y < img.height)
+        << at.x << "," << at.y;
     // School-bus yellow around that point: strong red and green, little blue.
     int yellow = 0, total = 0;
     for (int dy = -40; dy <= 40; dy += 4) {

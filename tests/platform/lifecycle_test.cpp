@@ -58,8 +58,8 @@ TEST_F(LifecycleTest, FirstFrameRunsCallbacksInTheUsualOrder) {
     game.flush();  // outside a frame: creation callbacks come at the next flush point
     game.time().set_fixed_delta_time(static_cast<float>(kFrame));
     game.frame(kFrame);
-    EXPECT_EQ(journal, (std::vector<std::string>{"a:awake", "a:enable", "a:start", "a:fixed", "a:update",
-                                                 "a:late", "a:gui"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:awake", "a:enable", "a:start", "a:fixed",
+                                                 "a:update", "a:late", "a:gui"}));
 }
 
 TEST_F(LifecycleTest, FrameCallbacksFollowCreationOrder) {

@@ -26,7 +26,9 @@ struct Listener : Component {
         heard.push_back(std::string(what) + ":" + o.game_object().name());
         root_tags.push_back(o.game_object().root()->tag());
     }
-    int count(const std::string& s) const { return static_cast<int>(std::count(heard.begin(), heard.end(), s)); }
+    int count(const std::string& s) const {
+        return static_cast<int>(std::count(heard.begin(), heard.end(), s));
+    }
 };
 
 class PhysicsComponentsTest : public ::testing::Test {

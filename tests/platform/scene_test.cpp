@@ -31,7 +31,8 @@ protected:
         return c;
     }
     void build(Game& g, const std::string& name, int count) {
-        for (int i = 0; i < count; ++i) g.create_object(name).add_component<Marker>().destroyed = &destroyed;
+        for (int i = 0; i < count; ++i)
+            g.create_object(name).add_component<Marker>().destroyed = &destroyed;
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) game.frame(kFrame);
@@ -71,7 +72,8 @@ TEST_F(SceneTest, UnknownNameIsLoggedAndTheSceneGoesOn) {
     EXPECT_EQ(game.scenes().load_async("DriverScene"), nullptr);
     frames(2);
     EXPECT_EQ(game.scenes().active_scene_name(), "Menu");
-    EXPECT_TRUE(game.log().contains("Scene \"DriverScene\" is not in the scene list; staying in \"Menu\""));
+    EXPECT_TRUE(
+        game.log().contains("Scene \"DriverScene\" is not in the scene list; staying in \"Menu\""));
     EXPECT_EQ(destroyed, 0);
 }
 
@@ -164,7 +166,8 @@ TEST_F(SceneTest, SceneFileBuildsObjectsComponentsAndReferences) {
             { "name": "B" } ] },
         { "name": "Broken", "components": [ { "type": "NoSuchType" }, { "type": "Label", "font_size": "big" } ] }
       ] })");
-    game.scenes().registry().add("FromFile", [&](Game& g) { SceneFileLoader(g).load(doc, "test"); });
+    game.scenes().registry().add("FromFile",
+                                 [&](Game& g) { SceneFileLoader(g).load(doc, "test"); });
     game.boot("FromFile");
     auto* h = game.find("Root")->get_component<Holder>();
     ASSERT_NE(h, nullptr);
@@ -181,7 +184,8 @@ TEST_F(SceneTest, SceneFileBuildsObjectsComponentsAndReferences) {
 }
 
 TEST_F(SceneTest, BrokenSceneFileIsLoggedAndBuildsNothing) {
-    game.scenes().registry().add("Bad", [](Game& g) { SceneFileLoader(g).load_file("scenes/no_such_file.json"); });
+    game.scenes().registry().add(
+        "Bad", [](Game& g) { SceneFileLoader(g).load_file("scenes/no_such_file.json"); });
     game.boot("Bad");
     EXPECT_EQ(game.scenes().active_scene_name(), "Bad");
     EXPECT_TRUE(game.all_objects().empty());

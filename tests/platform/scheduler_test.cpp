@@ -125,7 +125,8 @@ TEST_F(SchedulerTest, SequencesResumeInTheOrderTheyWereStarted) {
 TEST_F(SchedulerTest, NestedSequenceRunsToItsEndFirst) {
     timed->start_sequence(timed->nested());
     run(0.5);
-    EXPECT_EQ(timed->events, (std::vector<std::string>{"outer-begin", "inner0", "inner1", "outer-end"}));
+    EXPECT_EQ(timed->events,
+              (std::vector<std::string>{"outer-begin", "inner0", "inner1", "outer-end"}));
 }
 
 TEST_F(SchedulerTest, WaitUntilResumesWhenTheConditionHolds) {

@@ -34,7 +34,7 @@ constexpr const char* kFileName = "prefs.db";
 
 // A directory of its own under the system temp dir, removed with everything in it.
 class TempDir {
-  public:
+public:
     TempDir() {
         std::random_device random;
         path_ = fs::temp_directory_path() /
@@ -51,7 +51,7 @@ class TempDir {
     const fs::path& path() const { return path_; }
     fs::path file() const { return path_ / kFileName; }
 
-  private:
+private:
     fs::path path_;
 };
 
@@ -610,7 +610,7 @@ TEST(StoreDamage, UnusableDataDirFallsBackToMemory) {
 
 // A connection of the test's own that holds the write lock.
 class WriteLock {
-  public:
+public:
     explicit WriteLock(const fs::path& file) {
         EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
         EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -623,7 +623,7 @@ class WriteLock {
         db_ = nullptr;
     }
 
-  private:
+private:
     sqlite3* db_ = nullptr;
 };
 

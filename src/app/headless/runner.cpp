@@ -15,7 +15,8 @@
 namespace mr::headless {
 
 std::filesystem::path default_data_dir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "morning-route";
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+        return std::filesystem::path(x) / "morning-route";
     if (const char* h = std::getenv("HOME"); h && *h)
         return std::filesystem::path(h) / ".local" / "share" / "morning-route";
     return std::filesystem::temp_directory_path() / "morning-route";
@@ -32,7 +33,8 @@ std::string json_value(const StoreValue& v) {
 // set-up and trace
 // ---------------------------------------------------------------------------
 
-Runner::Runner(RunOptions options, const std::function<void(Game&)>& setup) : options_(std::move(options)) {
+Runner::Runner(RunOptions options, const std::function<void(Game&)>& setup)
+    : options_(std::move(options)) {
     if (options_.data_dir.empty()) options_.data_dir = default_data_dir();
     std::error_code ec;
     std::filesystem::create_directories(options_.data_dir, ec);
@@ -62,19 +64,24 @@ void Runner::open_trace() {
         trace("log", [&](std::string& s) {
             s += ",\"level\":\"";
             s += l.level == LogLevel::info ? "info" : "error";
-            s += "\",\"text\":" + nlohmann::json(l.text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            s += "\",\"text\":" + nlohmann::json(l.text).dump(
+                                      -1, ' ', false, nlohmann::json::error_handler_t::replace);
         });
     });
     game_->prefs().set_listener([this](const StoreChange& c) {
         trace("pref", [&](std::string& s) {
-            s += ",\"key\":" + nlohmann::json(c.key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-            if (c.value) s += ",\"value\":" + json_value(*c.value);
-            else s += ",\"deleted\":true";
+            s += ",\"key\":" + nlohmann::json(c.key).dump(-1, ' ', false,
+                                                          nlohmann::json::error_handler_t::replace);
+            if (c.value)
+                s += ",\"value\":" + json_value(*c.value);
+            else
+                s += ",\"deleted\":true";
         });
     });
     app_->set_url_listener([this](const std::string& address) {
         trace("url", [&](std::string& s) {
-            s += ",\"address\":" + nlohmann::json(address).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            s += ",\"address\":" + nlohmann::json(address).dump(
+                                       -1, ' ', false, nlohmann::json::error_handler_t::replace);
         });
     });
     game_->scenes().on_scene_loaded([this](const std::string& name) {
@@ -87,7 +94,8 @@ void Runner::trace(const std::string& kind, const std::function<void(std::string
     std::ostringstream t;
     t.precision(6);
     t << std::fixed << game_->time().unscaled_time();
-    std::string line = "{\"t\":" + t.str() + ",\"frame\":" + std::to_string(game_->time().frame_count()) +
+    std::string line = "{\"t\":" + t.str() +
+                       ",\"frame\":" + std::to_string(game_->time().frame_count()) +
                        ",\"kind\":\"" + kind + "\"";
     fields(line);
     line += "}\n";
@@ -99,7 +107,9 @@ void Runner::trace(const std::string& kind, const std::function<void(std::string
 // running
 // ---------------------------------------------------------------------------
 
-bool Runner::quit() const { return game_->quit_requested(); }
+bool Runner::quit() const {
+    return game_->quit_requested();
+}
 
 bool Runner::step() {
     if (!quit()) game_->frame(kFrameTime);
@@ -176,7 +186,9 @@ int Runner::run_script(std::string_view source, std::ostream& out, std::ostream&
 // ---------------------------------------------------------------------------
 
 namespace {
-double num(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
+double num(const std::string& s) {
+    return std::strtod(s.c_str(), nullptr);
+}
 
 CommandShape S(int min, int max, std::vector<int> numeric = {}, bool rest_is_text = false) {
     return CommandShape{min, max, std::move(numeric), rest_is_text};
@@ -225,8 +237,9 @@ void Runner::install_builtin_commands() {
         const double end = r.game().time().unscaled_time() + timeout;
         while (!iequals(r.game().scenes().active_scene_name(), c.args[0])) {
             if (r.game().time().unscaled_time() >= end - 1e-9)
-                return Outcome::fail("scene \"" + c.args[0] + "\" not reached within " + c.args.back() +
-                                     " s; the scene is \"" + r.game().scenes().active_scene_name() + "\"");
+                return Outcome::fail("scene \"" + c.args[0] + "\" not reached within " +
+                                     c.args.back() + " s; the scene is \"" +
+                                     r.game().scenes().active_scene_name() + "\"");
             if (!r.step()) return Outcome::fail("the game quit before scene \"" + c.args[0] + "\"");
         }
         return Outcome::ok();
@@ -234,7 +247,9 @@ void Runner::install_builtin_commands() {
     // --- pointer and keys -------------------------------------------------------
     add_command("press", S(1, 1), [](Runner& r, const Command& c) {
         auto target = r.game().ui().find_pressable(c.args[0]);
-        if (!target) return Outcome::fail("no active button, screen texture or clickable object \"" + c.args[0] + "\"");
+        if (!target)
+            return Outcome::fail("no active button, screen texture or clickable object \"" +
+                                 c.args[0] + "\"");
         return press_at(r, target->rect.center());
     });
     add_command("tap", S(2, 2, {0, 1}), [](Runner& r, const Command& c) {
@@ -327,12 +342,14 @@ void Runner::install_builtin_commands() {
     add_command("expect-int", S(2, 2, {1}), [](Runner& r, const Command& c) {
         auto v = stored(r.game().prefs(), c.args[0]);
         const auto want = static_cast<std::int32_t>(num(c.args[1]));
-        if (v && std::holds_alternative<std::int32_t>(*v) && std::get<std::int32_t>(*v) == want) return Outcome::ok();
+        if (v && std::holds_alternative<std::int32_t>(*v) && std::get<std::int32_t>(*v) == want)
+            return Outcome::ok();
         return Outcome::fail("found " + found_text(v));
     });
     add_command("expect-text", S(2, 2, {}, true), [](Runner& r, const Command& c) {
         auto v = stored(r.game().prefs(), c.args[0]);
-        if (v && std::holds_alternative<std::string>(*v) && std::get<std::string>(*v) == c.args[1]) return Outcome::ok();
+        if (v && std::holds_alternative<std::string>(*v) && std::get<std::string>(*v) == c.args[1])
+            return Outcome::ok();
         return Outcome::fail("found " + found_text(v));
     });
     add_command("expect-missing", S(1, 1), [](Runner& r, const Command& c) {
@@ -342,7 +359,8 @@ void Runner::install_builtin_commands() {
     });
     add_command("expect-active", S(1, 1), [](Runner& r, const Command& c) {
         if (r.game().find(c.args[0])) return Outcome::ok();
-        return Outcome::fail(r.game().find_any(c.args[0]) ? "it exists but is inactive" : "no such object");
+        return Outcome::fail(r.game().find_any(c.args[0]) ? "it exists but is inactive"
+                                                          : "no such object");
     });
     add_command("expect-inactive", S(1, 1), [](Runner& r, const Command& c) {
         if (!r.game().find(c.args[0])) return Outcome::ok();
@@ -352,9 +370,12 @@ void Runner::install_builtin_commands() {
         GameObject* o = r.game().find(c.args[0]);
         if (!o) return Outcome::fail("no active object \"" + c.args[0] + "\"");
         std::string text;
-        if (auto* l = o->get_component<Label>()) text = l->text;
-        else if (auto* t = o->get_component<ScreenText>()) text = t->text;
-        else return Outcome::fail("\"" + c.args[0] + "\" has no label");
+        if (auto* l = o->get_component<Label>())
+            text = l->text;
+        else if (auto* t = o->get_component<ScreenText>())
+            text = t->text;
+        else
+            return Outcome::fail("\"" + c.args[0] + "\" has no label");
         if (text == c.args[1]) return Outcome::ok();
         return Outcome::fail("the label reads \"" + text + "\"");
     });
@@ -364,7 +385,8 @@ void Runner::install_builtin_commands() {
             r.log_mark_ = at + 1;
             return Outcome::ok();
         }
-        return Outcome::fail("no log line containing \"" + c.args[0] + "\" since the previous expect-log");
+        return Outcome::fail("no log line containing \"" + c.args[0] +
+                             "\" since the previous expect-log");
     });
     add_command("expect-time-scale", S(1, 1, {0}), [](Runner& r, const Command& c) {
         const double want = num(c.args[0]);
@@ -375,7 +397,9 @@ void Runner::install_builtin_commands() {
     // --- subsystems that later parts of the game provide ---------------------------
     for (const char* name : {"drive-to", "expect-near"}) {
         add_command(name, S(1, 2, {1}), [](Runner&, const Command& c) {
-            return Outcome::unavailable("\"" + c.name + "\" needs the driving subsystem, which this build does not have yet");
+            return Outcome::unavailable(
+                "\"" + c.name +
+                "\" needs the driving subsystem, which this build does not have yet");
         });
     }
 }

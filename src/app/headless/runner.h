@@ -30,7 +30,7 @@ struct RunOptions {
     std::filesystem::path script;    ///< empty: run until the game quits or `seconds` pass
     std::filesystem::path trace;     ///< empty: no trace
     std::uint64_t seed = 1;
-    double seconds = 30;             ///< run length without a script
+    double seconds = 30;  ///< run length without a script
     bool echo_log = true;
 };
 

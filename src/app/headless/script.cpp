@@ -27,7 +27,8 @@ std::optional<std::vector<std::string>> split_words(std::string_view line) {
             if (i >= line.size()) return std::nullopt;
             ++i;
         } else {
-            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) word += line[i++];
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+                word += line[i++];
         }
         words.push_back(std::move(word));
     }
@@ -65,7 +66,7 @@ std::string text_after_words(std::string_view line, int n) {
 }  // namespace
 
 std::variant<std::vector<Command>, ParseError> parse_script(std::string_view source,
-                                                           const CommandShapes& shapes) {
+                                                            const CommandShapes& shapes) {
     std::vector<Command> out;
     int number = 0;
     std::size_t pos = 0;
@@ -88,7 +89,8 @@ std::variant<std::vector<Command>, ParseError> parse_script(std::string_view sou
         c.text = std::string(line);
         c.name = (*words)[0];
         auto shape_it = shapes.find(c.name);
-        if (shape_it == shapes.end()) return ParseError{number, "unknown command \"" + c.name + "\""};
+        if (shape_it == shapes.end())
+            return ParseError{number, "unknown command \"" + c.name + "\""};
         const CommandShape& shape = shape_it->second;
         std::vector<std::string> args(words->begin() + 1, words->end());
         if (shape.rest_is_text && static_cast<int>(args.size()) >= shape.max && shape.max > 0) {
@@ -99,12 +101,15 @@ std::variant<std::vector<Command>, ParseError> parse_script(std::string_view sou
         const int n = static_cast<int>(args.size());
         if (n < shape.min || (shape.max >= 0 && n > shape.max)) {
             std::string expected = shape.min == shape.max ? std::to_string(shape.min)
-                                                          : std::to_string(shape.min) + " to " + std::to_string(shape.max);
-            return ParseError{number, "\"" + c.name + "\" takes " + expected + " argument(s), got " + std::to_string(n)};
+                                                          : std::to_string(shape.min) + " to " +
+                                                                std::to_string(shape.max);
+            return ParseError{number, "\"" + c.name + "\" takes " + expected +
+                                          " argument(s), got " + std::to_string(n)};
         }
         for (int idx : shape.numeric) {
             if (idx < n && !is_number(args[static_cast<std::size_t>(idx)])) {
-                return ParseError{number, "\"" + c.name + "\" needs a number, got \"" + args[static_cast<std::size_t>(idx)] + "\""};
+                return ParseError{number, "\"" + c.name + "\" needs a number, got \"" +
+                                              args[static_cast<std::size_t>(idx)] + "\""};
             }
         }
         c.args = std::move(args);

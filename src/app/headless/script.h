@@ -3,10 +3,10 @@
 // Parsing checks every line before anything runs, so a malformed script never half-runs.
 
 #include <optional>
-#include <variant>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace mr::headless {
@@ -24,8 +24,8 @@ struct Command {
 struct CommandShape {
     int min = 0;
     int max = 0;
-    std::vector<int> numeric;  ///< argument positions that must parse as numbers
-    bool rest_is_text = false; ///< the last argument takes the rest of the line as written
+    std::vector<int> numeric;   ///< argument positions that must parse as numbers
+    bool rest_is_text = false;  ///< the last argument takes the rest of the line as written
 };
 
 /// The commands a runner understands, with their shapes.
@@ -41,7 +41,7 @@ std::optional<std::vector<std::string>> split_words(std::string_view line);
 
 /// Parses `source`; on the first bad line returns its number and the reason.
 std::variant<std::vector<Command>, ParseError> parse_script(std::string_view source,
-                                                           const CommandShapes& shapes);
+                                                            const CommandShapes& shapes);
 
 /// True when `s` is a number (integer or decimal).
 bool is_number(std::string_view s);
