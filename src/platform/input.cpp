@@ -1,5 +1,7 @@
 #include "platform/input.h"
 
+#include "platform/ui.h"
+
 namespace mr {
 
 float Input::axis(std::string_view name) const {
@@ -26,14 +28,32 @@ void Input::set_axis(std::string_view name, float value) {
     axes_[std::string(name)] = value;
 }
 
+void Input::feed_touch(int id, Vec2 p) {
+    touches_[id] = p;
+}
+void Input::feed_touch_up(int id) {
+    touches_.erase(id);
+}
+
+bool Input::held_inside(const Rect& r) const {
+    if (pointer_held_ && r.contains(pointer_pos_)) return true;
+    for (const Vec2& t : extra_touches_) {
+        if (r.contains(t)) return true;
+    }
+    return false;
+}
+
 void Input::release_all() {
     queue_.clear();
     if (pointer_held_) queue_.push_back({Kind::pointer_up, pointer_pos_, {}});
     for (const auto& k : held_) queue_.push_back({Kind::key_up, {}, k});
     axes_.clear();
+    touches_.clear();
 }
 
 void Input::begin_frame() {
+    extra_touches_.clear();
+    for (const auto& [id, p] : touches_) extra_touches_.push_back(p);
     pointer_down_ = pointer_up_ = false;
     down_.clear();
     up_.clear();

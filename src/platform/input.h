@@ -12,10 +12,13 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/math.h"
 
 namespace mr {
+
+struct Rect;
 
 class Input {
 public:
@@ -38,6 +41,11 @@ public:
     bool back_pressed() const { return key_down("back"); }
     /// An analogue axis ("steer" -1..1, "throttle" 0..1, "brake" 0..1); 0 when unset.
     float axis(std::string_view name) const;
+    /// Positions of the fingers held besides the primary pointer (multi-touch), reference
+    /// coordinates; they hold on-screen controls but press no buttons.
+    const std::vector<Vec2>& extra_touches() const { return extra_touches_; }
+    /// True when the primary pointer or any extra finger is held inside `r`.
+    bool held_inside(const Rect& r) const;
 
     // --- feeding (front ends, the headless runner) ---------------------------
     void feed_pointer_down(Vec2 reference_pos);
@@ -46,6 +54,10 @@ public:
     void feed_key_down(std::string_view name);
     void feed_key_up(std::string_view name);
     void set_axis(std::string_view name, float value);
+    /// Extra finger `id` went down or moved to `reference_pos`.
+    void feed_touch(int id, Vec2 reference_pos);
+    /// Extra finger `id` lifted.
+    void feed_touch_up(int id);
     /// Releases everything held (focus lost, scene tools).
     void release_all();
 
@@ -66,6 +78,8 @@ private:
     Vec2 pointer_pos_{0, 0};
     std::unordered_set<std::string> held_, down_, up_;
     std::unordered_map<std::string, float> axes_;
+    std::unordered_map<int, Vec2> touches_;
+    std::vector<Vec2> extra_touches_;
 };
 
 }  // namespace mr

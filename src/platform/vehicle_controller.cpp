@@ -176,8 +176,8 @@ UiElement* VehicleController::control(std::size_t i) const {
 
 bool VehicleController::held_over(const UiElement* e) const {
     const Input& in = game().input();
-    return e && in.pointer_held() && e->game_object().active_in_hierarchy() &&
-           e->screen_rect().contains(in.pointer_position());
+    // Any finger holds a control, so one can keep the pedal down while another steers.
+    return e && e->game_object().active_in_hierarchy() && in.held_inside(e->screen_rect());
 }
 
 DriverControls VehicleController::read_player_controls(float dt) {

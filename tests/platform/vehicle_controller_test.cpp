@@ -7,6 +7,7 @@
 #include "platform/game.h"
 #include "platform/physics_components.h"
 #include "platform/render_components.h"
+#include "platform/ui.h"
 #include "platform/vehicle_controller.h"
 
 namespace mr {
@@ -92,6 +93,32 @@ TEST_F(VehicleWorld, RightSteeringTurnsTowardsPlusX) {
     run_for(4.0);
     EXPECT_GT(root.transform().position().x, 1.0f);
     EXPECT_GT(root.transform().forward().x, 0.2f);
+}
+
+TEST_F(VehicleWorld, OneFingerOnThePedalAnotherOnTheArrowDrivesAndTurns) {
+    GameObject& canvas = game.create_object("Canvas");
+    canvas.add_component<Canvas>();
+    auto control = [&](const char* name, Vec2 at) {
+        GameObject& o = game.create_object(name, &canvas);
+        o.transform().set_local_position({at.x, at.y, 0});
+        o.add_component<Image>().size = {120, 120};
+    };
+    control("Accel", {500, -300});   // reference (1140, 700)
+    control("Right", {-400, -300});  // reference (240, 700)
+    car.on_screen_controls = true;
+    car.steering = SteeringInput::buttons;
+    car.control_names.accelerator = "Accel";
+    car.control_names.right = "Right";
+    run_for(0.2);
+    game.input().feed_pointer_down({1140, 700});
+    game.input().feed_touch(7, {240, 700});
+    run_for(4.0);
+    EXPECT_GT(root.transform().position().z, 5.0f);
+    EXPECT_GT(root.transform().forward().x, 0.2f);
+    game.input().feed_touch_up(7);
+    game.input().feed_pointer_up();
+    run_for(0.1);
+    EXPECT_TRUE(game.input().extra_touches().empty());
 }
 
 TEST_F(VehicleWorld, TheComputerDriverStopsAtItsStopPoint) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 #include "app/desktop/audio.h"
 #include "app/desktop/renderer.h"
@@ -16,7 +18,7 @@ namespace mr::desktop {
 
 namespace {
 // Hands the window's events to the game's input.
-void feed_input(Game& game, const InputFrame& in) {
+void feed_input(Game& game, const InputFrame& in, std::vector<int>& fingers) {
     Input& input = game.input();
     for (const PointerEvent& p : in.pointer) {
         switch (p.phase) {
@@ -38,6 +40,12 @@ void feed_input(Game& game, const InputFrame& in) {
             input.feed_key_down(k.key);
         else
             input.feed_key_up(k.key);
+    }
+    // Extra fingers are listed whole every frame: forget the old set, take the new one.
+    for (const int id : std::exchange(fingers, {})) input.feed_touch_up(id);
+    for (const auto& [id, at] : in.extra_touches) {
+        input.feed_touch(static_cast<int>(id), at);
+        fingers.push_back(static_cast<int>(id));
     }
     input.set_axis("steer", in.controller.connected ? in.controller.steering : 0.0f);
     input.set_axis("throttle", in.controller.connected ? in.controller.accelerate : 0.0f);
@@ -83,13 +91,14 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     }
 
     SceneFrameBuilder builder;
+    std::vector<int> fingers;  // extra fingers fed to the game last frame
     auto last = std::chrono::steady_clock::now();
     int drawn = 0;
     while (!game.quit_requested()) {
         const InputFrame in = window->poll_events();
         if (in.quit_requested) game.app().quit();
         if (in.resized) game.set_screen_size(in.resized->x, in.resized->y);
-        feed_input(game, in);
+        feed_input(game, in, fingers);
 
         const auto now = std::chrono::steady_clock::now();
         double dt = std::chrono::duration<double>(now - last).count();

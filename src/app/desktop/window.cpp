@@ -265,9 +265,16 @@ InputFrame Window::poll_events() {
                 // The first finger down is the primary pointer until it lifts.
                 if (e.type == SDL_FINGERDOWN && touch_finger_ < 0)
                     touch_finger_ = e.tfinger.fingerId;
-                if (e.tfinger.fingerId != touch_finger_) break;
                 const glm::vec2 reference{e.tfinger.x * kReferenceWidth,
                                           e.tfinger.y * kReferenceHeight};
+                if (e.tfinger.fingerId != touch_finger_) {
+                    // Further fingers hold on-screen controls (pedal and steering at once).
+                    if (e.type == SDL_FINGERUP)
+                        extra_fingers_.erase(e.tfinger.fingerId);
+                    else
+                        extra_fingers_[e.tfinger.fingerId] = reference;
+                    break;
+                }
                 const PointerPhase phase = e.type == SDL_FINGERDOWN ? PointerPhase::down
                                            : e.type == SDL_FINGERUP ? PointerPhase::up
                                                                     : PointerPhase::move;
@@ -302,6 +309,7 @@ InputFrame Window::poll_events() {
     }
     in.keys_held = keys_held_;
     in.pointer_held = pointer_held_;
+    for (const auto& [id, at] : extra_fingers_) in.extra_touches.emplace_back(id, at);
     in.pointer_position = pointer_position_;
     if (auto* pad = static_cast<SDL_GameController*>(controller_)) {
         in.controller.connected = true;

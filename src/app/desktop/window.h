@@ -10,6 +10,7 @@
 // trigger brake, buttons as keys), quit requests and resizes.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,8 @@ struct InputFrame {
     ControllerAxes controller;           ///< controller state after the events
     bool quit_requested = false;         ///< window closed or the system asked to quit
     std::optional<glm::ivec2> resized;   ///< new drawable size in pixels, if it changed
+    /// Fingers held besides the primary one after the events: id and reference position.
+    std::vector<std::pair<std::int64_t, glm::vec2>> extra_touches;
 };
 
 /// The window and its GL context. Owns the SDL video and controller subsystems.
@@ -121,6 +124,7 @@ private:
     bool pointer_held_ = false;
     glm::vec2 pointer_position_{0.0f};
     std::vector<std::string> keys_held_;
+    std::map<std::int64_t, glm::vec2> extra_fingers_;
     int msaa_samples_ = 0;
     bool video_ready_ = false;
 };

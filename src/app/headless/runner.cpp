@@ -270,6 +270,17 @@ void Runner::install_builtin_commands() {
         r.step();
         return Outcome::ok();
     });
+    add_command("touch-down", S(3, 3, {0, 1, 2}), [](Runner& r, const Command& c) {
+        r.game().input().feed_touch(static_cast<int>(num(c.args[0])),
+                                    {num(c.args[1]), num(c.args[2])});
+        r.step();
+        return Outcome::ok();
+    });
+    add_command("touch-up", S(1, 1, {0}), [](Runner& r, const Command& c) {
+        r.game().input().feed_touch_up(static_cast<int>(num(c.args[0])));
+        r.step();
+        return Outcome::ok();
+    });
     add_command("key", S(1, 1), [](Runner& r, const Command& c) {
         r.game().input().feed_key_down(c.args[0]);
         r.step();
