@@ -91,6 +91,8 @@ public:
     T& operator*() const { return *get(); }
     /// True while the object exists.
     explicit operator bool() const { return get() != nullptr; }
+    /// True when an object was given, even if it has been destroyed since.
+    bool was_set() const { return table_ != nullptr; }
     /// Forgets the object.
     void reset() { *this = Ref(); }
 

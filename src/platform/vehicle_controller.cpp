@@ -113,7 +113,7 @@ void VehicleController::on_destroy() {
 
 void VehicleController::update() {
     if (!vehicle_) return;
-    if (game().current_frame() >= next_lookup_frame_) find_controls();
+    if (game().current_frame() >= next_lookup_frame_ || control_lost()) find_controls();
     update_control_visibility();
     if (!computer_) apply(read_player_controls(game().time().delta_time()), false);
     // Tracking goes on while sounds are off, so switching them on plays nothing stale.
@@ -159,13 +159,22 @@ void VehicleController::find_controls() {
     bool missing = false;
     for (std::size_t i = 0; i < kControlCount; ++i) {
         if (controls_found_[i] || names[i]->empty()) continue;
-        if (GameObject* o = game().find_any(*names[i]))
+        if (GameObject* o = game().find_any(*names[i])) {
             controls_found_[i] = o;
-        else
+        } else {
+            controls_found_[i].reset();  // a lost control is looked for again, now and then
             missing = true;
+        }
     }
     // A scene without some control asks again now and then, not every frame.
     next_lookup_frame_ = missing ? game().current_frame() + 30 : UINT64_MAX;
+}
+
+bool VehicleController::control_lost() const {
+    // A rebuilt HUD destroys the controls found earlier: their handles read as missing.
+    for (std::size_t i = 0; i < controls_found_.size(); ++i)
+        if (controls_found_[i].was_set() && !controls_found_[i]) return true;
+    return false;
 }
 
 UiElement* VehicleController::control(std::size_t i) const {

@@ -222,6 +222,7 @@ private:
     void update_control_visibility();
     void update_sounds();
     void find_controls();
+    bool control_lost() const;
     UiElement* control(std::size_t i) const;
     bool held_over(const UiElement* e) const;
     void destroy_vehicle();

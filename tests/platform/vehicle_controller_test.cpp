@@ -121,6 +121,29 @@ TEST_F(VehicleWorld, OneFingerOnThePedalAnotherOnTheArrowDrivesAndTurns) {
     EXPECT_TRUE(game.input().extra_touches().empty());
 }
 
+TEST_F(VehicleWorld, APedalRebuiltUnderItsNameKeepsDriving) {
+    GameObject& canvas = game.create_object("Canvas");
+    canvas.add_component<Canvas>();
+    auto pedal = [&] {
+        GameObject& o = game.create_object("Accel", &canvas);
+        o.transform().set_local_position({500, -300, 0});  // reference (1140, 700)
+        o.add_component<Image>().size = {120, 120};
+        return Ref<GameObject>(o);
+    };
+    Ref<GameObject> first = pedal();
+    car.on_screen_controls = true;
+    car.control_names.accelerator = "Accel";
+    run_for(0.2);
+    // The interface is rebuilt: the pedal the bus found is gone, a new one takes its place.
+    game.destroy(*first);
+    run_for(0.1);
+    pedal();
+    run_for(1.0);
+    game.input().feed_pointer_down({1140, 700});
+    run_for(3.0);
+    EXPECT_GT(root.transform().position().z, 3.0f);
+}
+
 TEST_F(VehicleWorld, TheComputerDriverStopsAtItsStopPoint) {
     run_for(0.5);
     car.drive_by_computer({{0, 0, 0}, {0, 0, 40}, {30, 0, 70}, {30, 0, 100}}, 8.0f,
