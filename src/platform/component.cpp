@@ -69,6 +69,12 @@ bool Component::is_invoking(std::string_view name) const {
 }
 
 std::uint64_t Component::start_sequence(Sequence sequence) {
+    if (!game_object().active_in_hierarchy()) {
+        // It would end at once: hiding an object ends its sequences.
+        game().log().errorf("A timed sequence cannot start on \"{}\": the object is inactive",
+                            game_object().name());
+        return 0;
+    }
     return game().scheduler().start(*this, std::move(sequence));
 }
 void Component::stop_sequence(std::uint64_t id) {

@@ -132,6 +132,7 @@ private:
     bool live_ = false;  // receives frame callbacks (enable delivered, active)
     bool enable_notified_ = false;
     bool destroy_pending_ = false;
+    bool destroy_notified_ = false;  // disable/destroy callbacks delivered
     bool dead_ = false;
     std::uint64_t created_frame_ = 0;
     std::uint32_t callbacks_ = 0;

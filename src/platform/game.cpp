@@ -205,6 +205,7 @@ void Game::frame(double unscaled_dt) {
 
     // 10. Destruction requested during the frame.
     run_destroy_queue();
+    flush();
 
     // 11. Scene switch (plain or background load that is ready and allowed).
     scenes_.apply_pending();
@@ -302,9 +303,10 @@ void Game::flush() {
         } else if (!should_live && c->live_) {
             c->live_ = false;
             c->on_disable();
-            // Sequences belong to active objects: hiding an object ends them.
-            if (!o.active_in_hierarchy_) scheduler_.stop_all(*c);
         }
+        // Sequences belong to active objects: hiding an object ends them, also those of
+        // its disabled components.
+        if (!o.active_in_hierarchy_) scheduler_.stop_all(*c);
     }
     lifecycle_queue_.clear();
 }
@@ -327,12 +329,52 @@ void Game::run_starts() {
 // destruction
 // ---------------------------------------------------------------------------
 
-namespace {
-void collect_subtree(GameObject& o, std::vector<GameObject*>& out) {
-    out.push_back(&o);
-    for (GameObject* child : o.children()) collect_subtree(*child, out);
+void Game::notify_destroy(Component& c) {
+    if (c.destroy_notified_) return;
+    c.destroy_notified_ = true;
+    if (c.live_) {
+        c.live_ = false;
+        c.on_disable();
+    }
+    if (c.awoken_) c.on_destroy();
 }
-}  // namespace
+
+void Game::notify_destroy(GameObject& o) {
+    // Index walk: a callback may add components to its own, dying object.
+    for (std::size_t i = 0; i < o.components_.size(); ++i) notify_destroy(*o.components_[i]);
+}
+
+void Game::mark_doomed(GameObject& o, std::vector<GameObject*>& doomed) {
+    if (o.dead_) return;
+    o.dead_ = true;  // "collected"; nothing is freed before the whole batch is told
+    o.destroy_pending_ = true;
+    for (auto& c : o.components_) c->destroy_pending_ = true;
+    doomed.push_back(&o);
+}
+
+void Game::notify_doomed(std::vector<GameObject*>& doomed) {
+    for (std::size_t done = 0;;) {
+        for (; done < doomed.size(); ++done) notify_destroy(*doomed[done]);
+        // Children made under (or moved to) dying objects by the callbacks go with them.
+        const std::size_t before = doomed.size();
+        for (std::size_t i = 0; i < before; ++i) {
+            for (GameObject* child : doomed[i]->children_) mark_doomed(*child, doomed);
+        }
+        if (doomed.size() == before) return;
+    }
+}
+
+void Game::free_doomed(const std::vector<GameObject*>& doomed) {
+    if (!doomed.empty()) compact_lists();
+    // Detach, then free: references read as missing before any destructor runs.
+    for (GameObject* o : doomed) {
+        if (o->parent_ && !o->parent_->dead_) std::erase(o->parent_->children_, o);
+        for (auto& c : o->components_) objects_.remove(*c);
+        objects_.remove(*o);
+    }
+    scheduler_.purge_dead();
+    std::erase_if(objects_list_, [](const auto& o) { return o->dead_; });
+}
 
 void Game::run_destroy_queue() {
     const double now = time_.time();
@@ -356,34 +398,22 @@ void Game::run_destroy_queue() {
     for (auto& r : comps) {
         Component* c = r.get();
         if (!c || c->object_->destroy_pending_) continue;
-        if (c->live_) {
-            c->live_ = false;
-            c->on_disable();
-        }
-        if (c->awoken_) c->on_destroy();
+        notify_destroy(*c);
         doomed_components.push_back(c);
     }
+    // A component whose on_destroy destroyed its own object goes with the object.
+    std::erase_if(doomed_components, [](Component* c) { return c->object_->destroy_pending_; });
 
     std::vector<Ref<GameObject>> objs;
     objs.swap(destroy_queue_);
     std::vector<GameObject*> doomed;
     for (auto& r : objs) {
-        if (GameObject* o = r.get()) collect_subtree(*o, doomed);
+        if (GameObject* o = r.get()) mark_doomed_subtree(*o, doomed);
     }
-    for (GameObject* o : doomed) {
-        for (auto& c : o->components_) {
-            if (c->live_) {
-                c->live_ = false;
-                c->on_disable();
-            }
-            if (c->awoken_) c->on_destroy();
-        }
-    }
-    for (GameObject* o : doomed) o->dead_ = true;
-    for (Component* c : doomed_components) c->dead_ = true;
-    compact_lists();
+    notify_doomed(doomed);
 
-    // Detach, then free: references read as missing before any destructor runs.
+    for (Component* c : doomed_components) c->dead_ = true;
+    if (!doomed_components.empty()) compact_lists();
     for (Component* c : doomed_components) {
         objects_.remove(*c);
         auto& list = c->object_->components_;
@@ -391,18 +421,13 @@ void Game::run_destroy_queue() {
             std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
         std::unique_ptr<Component> owned = std::move(*it);
         list.erase(it);
-        scheduler_.purge_dead();
     }
-    for (GameObject* o : doomed) {
-        if (o->parent_ && !o->parent_->dead_) {
-            auto& siblings = o->parent_->children_;
-            std::erase(siblings, o);
-        }
-        for (auto& c : o->components_) objects_.remove(*c);
-        objects_.remove(*o);
-    }
-    scheduler_.purge_dead();
-    std::erase_if(objects_list_, [](const auto& o) { return o->dead_; });
+    free_doomed(doomed);
+}
+
+void Game::mark_doomed_subtree(GameObject& o, std::vector<GameObject*>& doomed) {
+    mark_doomed(o, doomed);
+    for (GameObject* child : o.children_) mark_doomed_subtree(*child, doomed);
 }
 
 void Game::compact_lists() {
@@ -415,39 +440,20 @@ void Game::compact_lists() {
 
 void Game::unload_scene_objects() {
     if (physics_) physics_->on_scene_unload();
-    // Requests still queued belong to the scene being left.
-    destroy_queue_.clear();
-    component_destroy_queue_.clear();
-    delayed_destroys_.clear();
-    lifecycle_queue_.clear();
-    start_queue_.clear();
-
+    // Requests still queued for the scene's objects read as missing once they are freed;
+    // those of surviving objects (a start, a delayed destroy) carry on in the next scene.
     std::vector<GameObject*> doomed;
-    for (auto& o : objects_list_) {
-        if (!o->root()->survives_) doomed.push_back(o.get());
-    }
-    for (GameObject* o : doomed) {
-        o->destroy_pending_ = true;
-        for (auto& c : o->components_) c->destroy_pending_ = true;
-    }
-    for (GameObject* o : doomed) {
-        for (auto& c : o->components_) {
-            if (c->live_) {
-                c->live_ = false;
-                c->on_disable();
-            }
-            if (c->awoken_) c->on_destroy();
+    for (;;) {
+        const std::size_t before = doomed.size();
+        for (std::size_t i = 0; i < objects_list_.size(); ++i) {
+            GameObject* o = objects_list_[i].get();
+            if (!o->root()->survives_) mark_doomed(*o, doomed);
         }
+        if (doomed.size() == before) break;
+        // Objects the callbacks create belong to the scene being left as well.
+        notify_doomed(doomed);
     }
-    for (GameObject* o : doomed) o->dead_ = true;
-    compact_lists();
-    for (GameObject* o : doomed) {
-        for (auto& c : o->components_) objects_.remove(*c);
-        objects_.remove(*o);
-    }
-    scheduler_.purge_dead();
-    std::erase_if(objects_list_, [](const auto& o) { return o->dead_; });
-    // Survivors are never children of the scene's objects, so no links dangle.
+    free_doomed(doomed);
 }
 
 void Game::build_scene(const SceneBuilder& builder, const std::string& name) {

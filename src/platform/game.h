@@ -151,6 +151,12 @@ private:
     void walk(std::vector<Component*>& list, void (Component::*fn)());
     void destroy_now(GameObject& o);
     void run_destroy_queue();
+    void notify_destroy(Component& c);
+    void notify_destroy(GameObject& o);
+    void mark_doomed(GameObject& o, std::vector<GameObject*>& doomed);
+    void mark_doomed_subtree(GameObject& o, std::vector<GameObject*>& doomed);
+    void notify_doomed(std::vector<GameObject*>& doomed);
+    void free_doomed(const std::vector<GameObject*>& doomed);
     void compact_lists();
     void mark_destroy(GameObject& o);
 

@@ -160,7 +160,7 @@ private:
     bool active_in_hierarchy_ = true;
     bool survives_ = false;
     bool destroy_pending_ = false;
-    bool dead_ = false;                   // being freed at this moment
+    bool dead_ = false;                   // collected for freeing: being torn down now
     std::uint32_t scene_generation_ = 0;  // which loaded scene owns this object
     Transform transform_;
     GameObject* parent_ = nullptr;

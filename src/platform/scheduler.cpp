@@ -80,7 +80,9 @@ bool Scheduler::has_call(const Component& owner, std::string_view name) const {
 
 void Scheduler::run_due_calls() {
     const double now = time_.time();
-    while (!calls_.empty() && calls_.front().due <= now) {
+    // Calls scheduled by the calls themselves wait for the next frame, even with no delay.
+    const std::uint64_t first_new = next_call_order_;
+    while (!calls_.empty() && calls_.front().due <= now && calls_.front().order < first_new) {
         std::pop_heap(calls_.begin(), calls_.end(), call_later);
         Call call = std::move(calls_.back());
         calls_.pop_back();
@@ -88,9 +90,9 @@ void Scheduler::run_due_calls() {
         if (!owner || owner->destroy_pending()) continue;
         if (call.rate > 0) {
             // Re-arm before calling so the operation may cancel itself.
+            // It keeps its place in the order, so a repeat that fell behind catches up.
             Call next = call;
             next.due += call.rate;
-            next.order = next_call_order_++;
             calls_.push_back(std::move(next));
             std::push_heap(calls_.begin(), calls_.end(), call_later);
         }
@@ -112,6 +114,7 @@ std::uint64_t Scheduler::start(Component& owner, Sequence sequence) {
     p.top = &p;
     p.timeline = time_.time();
     sequences_.emplace(id, Running{h, owner.id()});
+    ++per_owner_[owner_key(owner.id())];
     resume(Ready{id, id, h, time_.time()});
     return id;
 }
@@ -121,7 +124,7 @@ void Scheduler::stop(std::uint64_t id) {
     if (it == sequences_.end()) return;
     // Waits that point into this coroutine are dropped lazily: their id is gone.
     Sequence::Handle h = it->second.handle;
-    sequences_.erase(it);
+    forget(it);
     if (running_now_.contains(id)) {
         // A sequence that is stopped while it runs (by itself, or by code it called) is
         // destroyed once it has suspended again.
@@ -131,7 +134,14 @@ void Scheduler::stop(std::uint64_t id) {
     h.destroy();
 }
 
+void Scheduler::forget(std::unordered_map<std::uint64_t, Running>::iterator it) {
+    auto count = per_owner_.find(owner_key(it->second.owner));
+    if (count != per_owner_.end() && --count->second == 0) per_owner_.erase(count);
+    sequences_.erase(it);
+}
+
 void Scheduler::stop_all(const Component& owner) {
+    if (running(owner) == 0) return;  // hiding a big hierarchy asks this of every component
     std::vector<std::uint64_t> ids;
     for (const auto& [id, r] : sequences_) {
         if (r.owner == owner.id()) ids.push_back(id);
@@ -140,9 +150,8 @@ void Scheduler::stop_all(const Component& owner) {
 }
 
 std::size_t Scheduler::running(const Component& owner) const {
-    return static_cast<std::size_t>(
-        std::count_if(sequences_.begin(), sequences_.end(),
-                      [&](const auto& kv) { return kv.second.owner == owner.id(); }));
+    auto it = per_owner_.find(owner_key(owner.id()));
+    return it == per_owner_.end() ? 0 : it->second;
 }
 
 void Scheduler::wait_seconds(Sequence::Handle h, double seconds) {
@@ -163,7 +172,8 @@ void Scheduler::resume(const Ready& r) {
     auto it = sequences_.find(r.seq);
     if (it == sequences_.end()) return;
     auto* owner = static_cast<Component*>(objects_.get(it->second.owner));
-    if (!owner) return;
+    // Like delayed calls, a sequence goes quiet once its component is being destroyed.
+    if (!owner || owner->destroy_pending()) return;
     r.handle.promise().top->timeline = r.timeline;
     running_now_.insert(r.seq);
     r.handle.resume();
@@ -182,7 +192,7 @@ void Scheduler::finish_if_done(std::uint64_t seq) {
     }
     if (it->second.handle.done()) {
         it->second.handle.destroy();
-        sequences_.erase(it);
+        forget(it);
     }
 }
 

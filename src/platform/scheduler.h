@@ -98,6 +98,10 @@ private:
 
     void resume(const Ready& r);
     void finish_if_done(std::uint64_t seq);
+    void forget(std::unordered_map<std::uint64_t, Running>::iterator it);
+    static std::uint64_t owner_key(ObjectId id) {
+        return (std::uint64_t{id.index} << 32) | id.generation;
+    }
     static bool call_later(const Call& a, const Call& b);
     static bool timer_later(const Timer& a, const Timer& b);
 
@@ -109,6 +113,7 @@ private:
     std::vector<FrameWait> frame_waits_;
     std::vector<CondWait> cond_waits_;
     std::unordered_map<std::uint64_t, Running> sequences_;
+    std::unordered_map<std::uint64_t, std::size_t> per_owner_;  // running sequences by owner
     std::uint64_t next_call_order_ = 1;
     std::uint64_t next_seq_ = 1;
     std::unordered_set<std::uint64_t> running_now_;  // sequences inside resume()

@@ -60,12 +60,18 @@ Tween& Tweens::fade_to(GameObject& o, float alpha, float s) {
 }
 
 void Tweens::stop_all(const GameObject& o) {
+    if (advancing_) {
+        for (Tween& t : tweens_)
+            if (t.target.get() == &o) t.over = true;
+        return;
+    }
     std::erase_if(tweens_, [&](const Tween& t) { return t.target.get() == &o; });
 }
 
 std::size_t Tweens::count(const GameObject& o) const {
-    return static_cast<std::size_t>(std::count_if(
-        tweens_.begin(), tweens_.end(), [&](const Tween& t) { return t.target.get() == &o; }));
+    return static_cast<std::size_t>(
+        std::count_if(tweens_.begin(), tweens_.end(),
+                      [&](const Tween& t) { return !t.over && t.target.get() == &o; }));
 }
 
 float Tweens::current_alpha(GameObject& o) {
@@ -120,14 +126,16 @@ void Tweens::apply(Tween& t, float f) {
 
 void Tweens::advance(float dt) {
     if (dt <= 0) return;
-    // Index walk: completion handlers may start new tweens (appended, run next frame).
+    // Index walk: completion handlers may start new tweens (appended, run next frame) or
+    // stop others (marked over, removed after the walk).
     const std::size_t count_now = tweens_.size();
-    std::vector<std::uint64_t> finished;
-    for (std::size_t i = 0; i < count_now && i < tweens_.size(); ++i) {
+    advancing_ = true;
+    for (std::size_t i = 0; i < count_now; ++i) {
         Tween& t = tweens_[i];
+        if (t.over) continue;
         GameObject* o = t.target.get();
         if (!o) {
-            finished.push_back(t.id);
+            t.over = true;
             continue;
         }
         float step = dt;
@@ -172,7 +180,7 @@ void Tweens::advance(float dt) {
                 t.elapsed = 0;
                 if (t.ping_pong) t.forward = !t.forward;
             } else {
-                finished.push_back(t.id);
+                t.over = true;
                 if (t.on_complete) {
                     auto done = t.on_complete;  // may add tweens, invalidating `t`
                     done();
@@ -180,11 +188,8 @@ void Tweens::advance(float dt) {
             }
         }
     }
-    if (!finished.empty()) {
-        std::erase_if(tweens_, [&](const Tween& t) {
-            return std::find(finished.begin(), finished.end(), t.id) != finished.end();
-        });
-    }
+    advancing_ = false;
+    std::erase_if(tweens_, [](const Tween& t) { return t.over; });
 }
 
 }  // namespace mr

@@ -40,6 +40,7 @@ struct Tween {
     float elapsed = 0;
     bool started = false;
     bool forward = true;
+    bool over = false;  // finished or stopped; removed at the end of the frame's pass
     std::uint64_t id = 0;
 };
 
@@ -79,6 +80,7 @@ private:
     Game& game_;
     std::vector<Tween> tweens_;
     std::uint64_t next_id_ = 1;
+    bool advancing_ = false;  // stops during the pass only mark tweens, so indices hold
 };
 
 }  // namespace mr

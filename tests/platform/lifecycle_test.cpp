@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,72 @@ TEST_F(LifecycleTest, DestructionHappensAtTheEndOfTheFrameAndRefsThenReadMissing
     EXPECT_FALSE(cref);
     EXPECT_EQ(game.find_any("Victim"), nullptr);
     EXPECT_EQ(journal.back(), "child:destroy");
+}
+
+// What a dying component's callbacks may do to the objects around it.
+TEST_F(LifecycleTest, DestroyCallbacksMayAddComponentsAndChildrenToTheDyingObject) {
+    struct Busy : Component {
+        void on_destroy() override {
+            for (int i = 0; i < 8; ++i) game_object().add_component<Component>();
+            game().create_object("Debris", &game_object());
+        }
+    };
+    GameObject& o = game.create_object("O");
+    o.add_component<Busy>();
+    add(o, "after");  // walked after the components Busy adds
+    game.frame(kFrame);
+    game.destroy(o);
+    game.frame(kFrame);
+    EXPECT_EQ(journal.back(), "after:destroy");
+    // Made under a dying object, the debris goes with it rather than keep a freed parent.
+    EXPECT_EQ(game.find_any("Debris"), nullptr);
+    EXPECT_EQ(game.all_objects().size(), 0u);
+}
+
+TEST_F(LifecycleTest, DestroyCallbacksRunOnceHoweverTheDestructionIsAsked) {
+    struct SelfKill : Component {
+        void on_destroy() override { game().destroy(game_object()); }
+    };
+    GameObject& parent = game.create_object("Parent");
+    GameObject& child = game.create_object("Child", &parent);
+    add(child, "child");
+    GameObject& lone = game.create_object("Lone");
+    SelfKill& killer = lone.add_component<SelfKill>();
+    add(lone, "lone");
+    game.frame(kFrame);
+    journal.clear();
+    game.destroy(child);
+    game.destroy(parent);  // the child again, through its parent
+    game.destroy(killer);  // whose on_destroy then destroys its whole object
+    game.frame(kFrame);
+    game.frame(kFrame);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "child:destroy"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "lone:destroy"), 1);
+    EXPECT_EQ(game.all_objects().size(), 0u);
+}
+
+TEST_F(LifecycleTest, ComponentCreatedWhileDestroyingStartsOnTheNextFrame) {
+    struct Maker : Component {
+        GameObject* keep = nullptr;
+        void on_destroy() override {
+            auto& r = keep->add_component<Recorder>();
+            r.journal = journal;
+            r.name = "made";
+        }
+        std::vector<std::string>* journal = nullptr;
+    };
+    GameObject& keep = game.create_object("Keep");
+    GameObject& o = game.create_object("O");
+    auto& m = o.add_component<Maker>();
+    m.keep = &keep;
+    m.journal = &journal;
+    game.frame(kFrame);
+    game.destroy(o);
+    game.frame(kFrame);
+    EXPECT_EQ(journal, (std::vector<std::string>{"made:awake", "made:enable"}));
+    game.frame(kFrame);
+    ASSERT_GE(journal.size(), 3u);
+    EXPECT_EQ(journal[2], "made:start");
 }
 
 TEST_F(LifecycleTest, ReusedSlotDoesNotRevivesAnOldReference) {

@@ -130,6 +130,50 @@ TEST_F(SceneTest, SurvivorsOutliveSwitchesAndTheRestIsReleased) {
     EXPECT_EQ(game.all_objects().size(), 2000u + 2u);
 }
 
+TEST_F(SceneTest, SurvivorMadeInTheSwitchFrameStartsAndKeepsItsRequests) {
+    struct Counter : Component {
+        int starts = 0, updates = 0;
+        void start() override { ++starts; }
+        void update() override { ++updates; }
+    };
+    struct Switcher : Component {
+        Ref<GameObject>* fader = nullptr;
+        void update() override {
+            if (*fader) return;
+            GameObject& f = game().create_object("Fader");
+            f.dont_destroy_on_load();
+            f.add_component<Counter>();
+            game().destroy(f, 0.5);  // fades out over the next scene's first half second
+            *fader = &f;
+            game().scenes().load("Menu");
+        }
+    };
+    game.boot();
+    Ref<GameObject> fader;
+    game.create_object("Switcher").add_component<Switcher>().fader = &fader;
+    frames(2);
+    ASSERT_EQ(game.scenes().active_scene_name(), "Menu");
+    ASSERT_TRUE(fader);
+    frames(3);
+    EXPECT_EQ(fader->get_component<Counter>()->starts, 1);
+    EXPECT_GT(fader->get_component<Counter>()->updates, 0);
+    frames(30);
+    EXPECT_FALSE(fader);
+}
+
+TEST_F(SceneTest, ObjectsMadeWhileTheSceneIsReleasedGoWithIt) {
+    struct Spawner : Component {
+        void on_destroy() override { game().create_object("Ghost"); }
+    };
+    game.boot();
+    game.create_object("S").add_component<Spawner>();
+    frames(1);
+    game.scenes().load("SelectLanguage");
+    frames(1);
+    EXPECT_EQ(game.find_any("Ghost"), nullptr);
+    EXPECT_EQ(game.all_objects().size(), 2u);
+}
+
 TEST_F(SceneTest, ThousandSwitchesReleaseEverything) {
     game.boot();
     for (int i = 0; i < 1000; ++i) {

@@ -171,6 +171,73 @@ TEST_F(SchedulerTest, HidingTheObjectStopsItsSequencesButNotItsCalls) {
     EXPECT_EQ(timed->events, std::vector<std::string>{"ping"});
 }
 
+TEST_F(SchedulerTest, HidingEndsTheSequencesOfDisabledComponentsAndRefusesNewOnes) {
+    timed->start_sequence(timed->waits("w", 0.1, 100));
+    timed->set_enabled(false);  // sequences of a disabled component go on...
+    run(0.15);
+    EXPECT_EQ(timed->running_sequences(), 1u);
+    timed->game_object().set_active(false);  // ...until its object is hidden
+    game.frame(kFrame);
+    EXPECT_EQ(timed->running_sequences(), 0u);
+    const auto seen = timed->events.size();
+    EXPECT_EQ(timed->start_sequence(timed->waits("late", 0.1, 1)), 0u);
+    EXPECT_TRUE(game.log().contains("cannot start on \"T\": the object is inactive"));
+    run(0.5);
+    EXPECT_EQ(timed->events.size(), seen);
+}
+
+TEST_F(SchedulerTest, NothingOfAComponentBeingDestroyedRunsAgain) {
+    struct Ticker : Component {
+        int* ticks = nullptr;
+        Ticker() {
+            bind("Ping", [this] { ++*ticks; });
+        }
+        Sequence go() {
+            for (;;) {
+                co_await next_frame();
+                ++*ticks;
+            }
+        }
+    };
+    struct Killer : Component {
+        Ref<GameObject> victim;
+        void update() override {
+            if (victim) game().destroy(*victim);
+        }
+    };
+    int ticks = 0;
+    auto& t = game.create_object("Ticker").add_component<Ticker>();
+    t.ticks = &ticks;
+    t.start_sequence(t.go());
+    t.invoke_repeating("Ping", 0.0, kFrame);
+    run(0.1);
+    game.create_object("K").add_component<Killer>().victim = &t.game_object();
+    game.frame(kFrame);  // the killer wakes up
+    const int before = ticks;
+    game.frame(kFrame);  // destroyed during update: later steps of the frame leave it alone
+    EXPECT_EQ(ticks, before);
+    EXPECT_EQ(game.find_any("Ticker"), nullptr);
+}
+
+TEST_F(SchedulerTest, ACallThatCallsItselfAgainAtOnceWaitsForTheNextFrame) {
+    int calls = 0;
+    timed->bind("Again", [&] {
+        ++calls;
+        timed->invoke("Again", 0);
+    });
+    timed->invoke("Again", 0);
+    game.frame(kFrame);
+    EXPECT_EQ(calls, 1);
+    run(0.5);
+    EXPECT_EQ(calls, 31);
+    // A repeat faster than the frame still keeps its rate.
+    int fast = 0;
+    timed->bind("Fast", [&] { ++fast; });
+    timed->invoke_repeating("Fast", 0.0, kFrame / 4);
+    run(1.0);
+    EXPECT_NEAR(fast, 240, 4);
+}
+
 TEST_F(SchedulerTest, ASequenceMayStopItself) {
     struct SelfStop : Component {
         int steps = 0;

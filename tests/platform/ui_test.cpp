@@ -182,6 +182,26 @@ TEST_F(UiTest, TweensRunOnScaledTimeAndCanBeStopped) {
     EXPECT_EQ(game.tweens().count(o), 0u);
 }
 
+TEST_F(UiTest, ATweenEndingMayStopOthersWithoutSkippingTheRest) {
+    GameObject& a = game.create_object("A", canvas);
+    GameObject& b = game.create_object("B", canvas);
+    GameObject& c = game.create_object("C", canvas);
+    game.tweens().move_local_to(b, {10, 0, 0}, 10.0f);
+    game.tweens().move_local_to(a, {1, 0, 0}, 0.01f).on_complete = [&] {
+        game.tweens().stop_all(b);
+        game.tweens().move_local_to(a, {0, 0, 0}, 1.0f);  // starts on the next frame
+    };
+    game.tweens().move_local_to(c, {10, 0, 0}, 1.0f);
+    game.frame(kFrame);
+    EXPECT_GT(c.transform().local_position().x, 0.1f);
+    EXPECT_FLOAT_EQ(a.transform().local_position().x, 1.0f);
+    EXPECT_EQ(game.tweens().count(b), 0u);
+    const float b_at = b.transform().local_position().x;
+    game.frame(kFrame);
+    EXPECT_FLOAT_EQ(b.transform().local_position().x, b_at);
+    EXPECT_LT(a.transform().local_position().x, 1.0f);
+}
+
 TEST_F(UiTest, PunchReturnsToItsStart) {
     GameObject& o = game.create_object("Punch", canvas);
     game.tweens().punch_scale(o, {0.3f, 0.3f, 0}, 0.5f);
