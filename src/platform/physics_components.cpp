@@ -454,7 +454,7 @@ void PhysicsSystem::deliver_events() {
         auto tell = [&](Collider& side, Collider& them) {
             for (auto& r : targets(side)) {
                 Component* l = r.get();
-                if (!l) continue;
+                if (!l || l->destroy_pending()) continue;  // gone for the rest of the frame
                 switch (e.phase) {
                     case physics::ContactPhase::enter:
                         l->on_trigger_enter(them);
@@ -485,7 +485,7 @@ void PhysicsSystem::deliver_events() {
                            e.normal * sign, e.relative_velocity * sign, e.impulse};
             for (auto& r : targets(side)) {
                 Component* l = r.get();
-                if (!l) continue;
+                if (!l || l->destroy_pending()) continue;  // gone for the rest of the frame
                 switch (e.phase) {
                     case physics::ContactPhase::enter:
                         l->on_collision_enter(info);

@@ -101,6 +101,30 @@ TEST_F(PhysicsComponentsTest, EnteringObjectHearsOfTheTriggerToo) {
     EXPECT_EQ(on_bus.count("enter:Zone"), 2);  // its body and its front, each once
 }
 
+TEST_F(PhysicsComponentsTest, AListenerRemovedByAnotherHearsNothingMore) {
+    // The first script to hear of the bus removes the second (a one-shot hint).
+    struct Hint : Component {
+        int* heard = nullptr;
+        void on_trigger_enter(Collider&) override { ++*heard; }
+    };
+    struct Remover : Component {
+        Ref<Component> hint;
+        void on_trigger_enter(Collider&) override {
+            if (hint) game().destroy(*hint);
+        }
+    };
+    int hint_heard = 0;
+    GameObject& z = zone().game_object();
+    Remover& remover = z.add_component<Remover>();
+    Hint& hint = z.add_component<Hint>();
+    hint.heard = &hint_heard;
+    remover.hint = &hint;
+    bus(0);
+    frames(3);
+    EXPECT_EQ(hint_heard, 0);
+    EXPECT_EQ(z.get_component<Hint>(), nullptr);
+}
+
 TEST_F(PhysicsComponentsTest, DisabledOrDestroyedColliderLeavesAndNeverStays) {
     Listener& z = zone();
     GameObject& b = bus(0);
