@@ -3,10 +3,14 @@
 //   morning-route                      the game in a window (headless demo without a display)
 //   morning-route --headless [...]     the headless runner (README "Headless runner")
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -47,9 +51,10 @@ bool parse(int argc, char** argv, Args& a) {
         auto number = [&](const char* text, double& out) {
             char* end = nullptr;
             out = std::strtod(text, &end);
-            if (!end || *end != '\0') {
-                std::cerr << "morning-route: " << arg << " needs a number, got \"" << text
-                          << "\"\n";
+            // Seconds and frames: from 0 up to about three years of frames.
+            if (!*text || !end || *end != '\0' || !std::isfinite(out) || out < 0 || out > 1e9) {
+                std::cerr << "morning-route: " << arg << " needs a number from 0 to 1e9, got \""
+                          << text << "\"\n";
                 return false;
             }
             return true;
@@ -65,11 +70,24 @@ bool parse(int argc, char** argv, Args& a) {
             if (arg == "--script") a.run.script = v;
             if (arg == "--trace") a.run.trace = v;
             if (arg == "--screenshot") a.screenshot = v;
-        } else if (arg == "--seed" || arg == "--seconds" || arg == "--frames") {
+        } else if (arg == "--seed") {
+            // Every seed is its own run: read it whole, as an unsigned 64-bit number.
+            const char* v = value("a number");
+            if (!v) return false;
+            const std::string_view text = v;
+            std::uint64_t seed = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+            if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+                std::cerr << "morning-route: --seed needs a whole number from 0 to "
+                          << std::numeric_limits<std::uint64_t>::max() << ", got \"" << text
+                          << "\"\n";
+                return false;
+            }
+            a.run.seed = seed;
+        } else if (arg == "--seconds" || arg == "--frames") {
             const char* v = value("a number");
             double n = 0;
             if (!v || !number(v, n)) return false;
-            if (arg == "--seed") a.run.seed = static_cast<std::uint64_t>(n);
             if (arg == "--seconds") a.run.seconds = n;
             if (arg == "--frames") a.frames = static_cast<int>(n);
         } else if (arg == "--help" || arg == "-h") {

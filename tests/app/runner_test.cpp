@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "app/headless/runner.h"
 #include "platform/game.h"
 #include "platform/ui.h"
@@ -41,7 +43,10 @@ void setup(Game& g) {
         auto& label = game.create_object("Caption", &canvas);
         label.add_component<Label>().text = "Morning Route";
     });
-    g.scenes().registry().add("Second", [](Game& game) { game.create_object("Marker"); });
+    g.scenes().registry().add("Second", [](Game& game) {
+        game.create_object("Marker");
+        game.create_object("Hidden").set_active(false);
+    });
 }
 
 class RunnerTest : public ::testing::Test {
@@ -80,12 +85,13 @@ TEST_F(RunnerTest, PassingScript) {
                   "expect-log Pressed Play\n"
                   "set-text name \"Ada Lovelace\"\n"
                   "expect-text name Ada Lovelace\n"
-                  "set Coins 5\n"
+                  "set Coins 2147483647\n"
+                  "expect-int Coins 2147483647\n"
                   "delete Coins\n"
                   "expect-missing Coins\n"
                   "expect-time-scale 1\n"
                   "expect-active Marker\n"
-                  "expect-inactive Play\n"),
+                  "expect-inactive Hidden\n"),
               0)
         << err.str();
 }
@@ -106,6 +112,10 @@ TEST_F(RunnerTest, FailedExpectationsExitOneWithLineAndFinding) {
         {"until-scene Second 0.5\n", "not reached within 0.5 s"},
         {"expect-log Pressed\n", "no log line containing"},
         {"expect-active Nowhere\n", "no such object"},
+        {"expect-inactive Nowhere\n", "no such object"},  // a misspelt name never passes
+        {"until-scene Nowhere\n", "not reached within 60 s"},
+        // Each expect-log looks only at what came after the previous one.
+        {"say beta\nsay alpha\nexpect-log beta\nexpect-log alpha\n", "line 4: expect-log alpha"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.script), 1) << c.script;
@@ -118,10 +128,18 @@ TEST_F(RunnerTest, MalformedScriptsExitTwoBeforeAnythingRuns) {
     const FailCase cases[] = {
         {"frames 1\njump 3\n", "script line 2: unknown command \"jump\""},
         {"frames\n", "\"frames\" takes 1 argument(s), got 0"},
-        {"frames ten\n", "needs a number, got \"ten\""},
+        {"frames ten\n", "number, got \"ten\""},
         {"tap 1\n", "takes 2 argument(s)"},
         {"press \"Play\n", "unclosed quote"},
         {"set Coins 5 6\n", "takes 2 argument(s), got 3"},
+        // Numbers that would turn into something else on the way in.
+        {"wait nan\n", "needs a number, got \"nan\""},
+        {"until-scene Second inf\n", "needs a number, got \"inf\""},
+        {"frames 1e20\n", "needs a whole number, got \"1e20\""},
+        {"set Coins 2147483648\n", "needs a whole number, got \"2147483648\""},
+        {"set Coins 1.5\n", "needs a whole number, got \"1.5\""},
+        {"expect-int Coins 1.9\n", "needs a whole number, got \"1.9\""},
+        {"touch-down 1.5 10 10\n", "needs a whole number"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.script), 2) << c.script;
@@ -160,6 +178,23 @@ TEST_F(RunnerTest, TraceRecordsScenesPrefsAndLogAndRepeatsExactly) {
     EXPECT_EQ(a.rfind("{\"t\":", 0), 0u);
 }
 
+TEST_F(RunnerTest, TraceStaysValidJsonForAnyBytes) {
+    ASSERT_EQ(run("set-text k caf\xe9\nsay \"quote\" and \x01\n", dir / "t.jsonl"), 0) << err.str();
+    std::ifstream in(dir / "t.jsonl");
+    std::string line;
+    int lines = 0;
+    while (std::getline(in, line)) {
+        ++lines;
+        EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+    }
+    EXPECT_GT(lines, 2);
+}
+
+TEST_F(RunnerTest, ATraceThatCannotBeWrittenIsBadUsage) {
+    EXPECT_EQ(run("frames 1\n", dir / "no-such-dir" / "t.jsonl"), 2);
+    EXPECT_NE(err.str().find("cannot write the trace file"), std::string::npos);
+}
+
 TEST_F(RunnerTest, ScriptStopsWhenTheGameQuits) {
     EXPECT_EQ(run("quit\nexpect-scene Nowhere\n"), 0);
     EXPECT_NE(out.str().find("the game has quit"), std::string::npos);
@@ -167,10 +202,20 @@ TEST_F(RunnerTest, ScriptStopsWhenTheGameQuits) {
 
 TEST_F(RunnerTest, ExecutableReportsBadUsage) {
     const std::string bin = MR_BINARY_PATH;
-    EXPECT_EQ(WEXITSTATUS(std::system((bin + " --headless --seed x >/dev/null 2>&1").c_str())), 2);
+    for (const char* seed : {"x", "\"\"", "-1", "nan", "1e30", "1.7", "18446744073709551616"}) {
+        EXPECT_EQ(WEXITSTATUS(std::system(
+                      (bin + " --headless --seed " + seed + " >/dev/null 2>&1").c_str())),
+                  2)
+            << seed;
+    }
+    EXPECT_EQ(WEXITSTATUS(std::system((bin + " --headless --seconds nan >/dev/null 2>&1").c_str())),
+              2);
     EXPECT_EQ(WEXITSTATUS(std::system((bin + " --no-such-option >/dev/null 2>&1").c_str())), 2);
     EXPECT_EQ(WEXITSTATUS(std::system(
                   (bin + " --headless --script /nonexistent/script >/dev/null 2>&1").c_str())),
+              2);
+    EXPECT_EQ(WEXITSTATUS(std::system(
+                  (bin + " --headless --script " + dir.string() + " >/dev/null 2>&1").c_str())),
               2);
 }
 

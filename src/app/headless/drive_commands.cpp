@@ -38,6 +38,12 @@ float ground_distance(const Vec3& a, const Vec3& b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
+std::string seconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", s);
+    return buf;
+}
+
 std::string metres(float m) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f m", static_cast<double>(m));
@@ -46,11 +52,14 @@ std::string metres(float m) {
 
 Outcome drive_to(Runner& r, const Command& c) {
     Game& game = r.game();
-    GameObject* target = game.find(c.args[0]);
-    if (!target) return Outcome::fail("no active object \"" + c.args[0] + "\" to drive to");
+    if (!game.find(c.args[0]))
+        return Outcome::fail("no active object \"" + c.args[0] + "\" to drive to");
     VehicleController* bus = player_vehicle(r);
     if (!bus)
         return Outcome::fail("no active bus (an object tagged \"Player\" with a vehicle) to drive");
+    // Waiting for the bus ran frames: the target is looked up again.
+    GameObject* target = game.find(c.args[0]);
+    if (!target) return Outcome::fail("object \"" + c.args[0] + "\" went away");
     const double timeout = c.args.size() > 1 ? std::strtod(c.args[1].c_str(), nullptr) : 120.0;
 
     const Vec3 from = bus->transform().position();
@@ -79,7 +88,7 @@ Outcome drive_to(Runner& r, const Command& c) {
             const float left = ground_distance(ref->transform().position(), to);
             ref->stop_computer_driver();
             return Outcome::fail("the bus did not reach \"" + c.args[0] + "\" within " +
-                                 c.args.back() + " s of game time; it stands " + metres(left) +
+                                 seconds(timeout) + " s of game time; it stands " + metres(left) +
                                  " away after " + std::to_string(ref->computer_recoveries()) +
                                  " attempts to back off");
         }
@@ -94,10 +103,11 @@ Outcome drive_to(Runner& r, const Command& c) {
 
 Outcome expect_near(Runner& r, const Command& c) {
     Game& game = r.game();
-    GameObject* target = game.find(c.args[0]);
-    if (!target) return Outcome::fail("no active object \"" + c.args[0] + "\"");
+    if (!game.find(c.args[0])) return Outcome::fail("no active object \"" + c.args[0] + "\"");
     VehicleController* bus = player_vehicle(r);
     if (!bus) return Outcome::fail("no active bus (an object tagged \"Player\" with a vehicle)");
+    GameObject* target = game.find(c.args[0]);
+    if (!target) return Outcome::fail("object \"" + c.args[0] + "\" went away");
     const float want = static_cast<float>(std::strtod(c.args[1].c_str(), nullptr));
     const float d = ground_distance(bus->transform().position(), target->transform().position());
     if (d <= want) return Outcome::ok();
@@ -107,8 +117,8 @@ Outcome expect_near(Runner& r, const Command& c) {
 }  // namespace
 
 void register_drive_commands(Runner& runner) {
-    runner.add_command("drive-to", CommandShape{1, 2, {1}, false}, drive_to);
-    runner.add_command("expect-near", CommandShape{2, 2, {1}, false}, expect_near);
+    runner.add_command("drive-to", CommandShape{1, 2, {1}, false, {}}, drive_to);
+    runner.add_command("expect-near", CommandShape{2, 2, {1}, false, {}}, expect_near);
 }
 
 }  // namespace mr::headless

@@ -23,9 +23,14 @@ std::filesystem::path default_data_dir() {
 }
 
 namespace {
+// Texts from the game or a script may hold any bytes; bad UTF-8 is replaced, never fatal.
+std::string json_text(const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::string json_value(const StoreValue& v) {
     if (const auto* i = std::get_if<std::int32_t>(&v)) return std::to_string(*i);
-    return nlohmann::json(std::get<std::string>(v)).dump();
+    return json_text(std::get<std::string>(v));
 }
 }  // namespace
 
@@ -58,20 +63,19 @@ void Runner::open_trace() {
     trace_.open(options_.trace, std::ios::trunc);
     if (!trace_) {
         game_->log().errorf("Trace file {} could not be written", options_.trace.string());
+        trace_failed_ = true;
         return;
     }
     game_->log().set_listener([this](const LogLine& l) {
         trace("log", [&](std::string& s) {
             s += ",\"level\":\"";
             s += l.level == LogLevel::info ? "info" : "error";
-            s += "\",\"text\":" + nlohmann::json(l.text).dump(
-                                      -1, ' ', false, nlohmann::json::error_handler_t::replace);
+            s += "\",\"text\":" + json_text(l.text);
         });
     });
     game_->prefs().set_listener([this](const StoreChange& c) {
         trace("pref", [&](std::string& s) {
-            s += ",\"key\":" + nlohmann::json(c.key).dump(-1, ' ', false,
-                                                          nlohmann::json::error_handler_t::replace);
+            s += ",\"key\":" + json_text(c.key);
             if (c.value)
                 s += ",\"value\":" + json_value(*c.value);
             else
@@ -79,13 +83,10 @@ void Runner::open_trace() {
         });
     });
     app_->set_url_listener([this](const std::string& address) {
-        trace("url", [&](std::string& s) {
-            s += ",\"address\":" + nlohmann::json(address).dump(
-                                       -1, ' ', false, nlohmann::json::error_handler_t::replace);
-        });
+        trace("url", [&](std::string& s) { s += ",\"address\":" + json_text(address); });
     });
     game_->scenes().on_scene_loaded([this](const std::string& name) {
-        trace("scene", [&](std::string& s) { s += ",\"name\":" + nlohmann::json(name).dump(); });
+        trace("scene", [&](std::string& s) { s += ",\"name\":" + json_text(name); });
     });
 }
 
@@ -123,8 +124,8 @@ bool Runner::step() {
     return !quit();
 }
 
-void Runner::frames(int n) {
-    for (int i = 0; i < n && step(); ++i) {
+void Runner::frames(std::int64_t n) {
+    for (std::int64_t i = 0; i < n && step(); ++i) {
     }
 }
 
@@ -136,17 +137,23 @@ int Runner::run(std::ostream& out, std::ostream& err) {
     if (options_.script.empty()) {
         return run_script("wait " + std::to_string(options_.seconds) + "\n", out, err);
     }
-    std::ifstream in(options_.script);
-    if (!in) {
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(options_.script, ec)) in.open(options_.script);
+    std::stringstream text;
+    if (in.is_open()) text << in.rdbuf();
+    if (!in.is_open() || in.bad()) {
         err << "morning-route: cannot read script " << options_.script.string() << "\n";
         return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     return run_script(text.str(), out, err);
 }
 
 int Runner::run_script(std::string_view source, std::ostream& out, std::ostream& err) {
+    if (trace_failed_) {
+        err << "morning-route: cannot write the trace file " << options_.trace.string() << "\n";
+        return 2;
+    }
     CommandShapes shapes;
     for (const auto& [name, entry] : commands_) shapes[name] = entry.first;
     auto parsed = parse_script(source, shapes);
@@ -190,12 +197,19 @@ double num(const std::string& s) {
     return std::strtod(s.c_str(), nullptr);
 }
 
-CommandShape S(int min, int max, std::vector<int> numeric = {}, bool rest_is_text = false) {
-    return CommandShape{min, max, std::move(numeric), rest_is_text};
+CommandShape S(int min, int max, std::vector<int> numeric = {}, bool rest_is_text = false,
+               std::vector<int> integer = {}) {
+    return CommandShape{min, max, std::move(numeric), rest_is_text, std::move(integer)};
 }
 
-int frames_for(double seconds) {
-    return static_cast<int>(std::ceil(seconds / Runner::kFrameTime - 1e-6));
+std::string seconds_text(double seconds) {
+    std::ostringstream t;
+    t << seconds;
+    return t.str();
+}
+
+std::int64_t frames_for(double seconds) {
+    return static_cast<std::int64_t>(std::ceil(seconds / Runner::kFrameTime - 1e-6));
 }
 
 std::string found_text(const std::optional<StoreValue>& v) {
@@ -224,8 +238,8 @@ Outcome press_at(Runner& r, Vec2 p) {
 
 void Runner::install_builtin_commands() {
     // --- time ---------------------------------------------------------------
-    add_command("frames", S(1, 1, {0}), [](Runner& r, const Command& c) {
-        r.frames(static_cast<int>(num(c.args[0])));
+    add_command("frames", S(1, 1, {0}, false, {0}), [](Runner& r, const Command& c) {
+        r.frames(static_cast<std::int64_t>(num(c.args[0])));
         return Outcome::ok();
     });
     add_command("wait", S(1, 1, {0}), [](Runner& r, const Command& c) {
@@ -238,7 +252,7 @@ void Runner::install_builtin_commands() {
         while (!iequals(r.game().scenes().active_scene_name(), c.args[0])) {
             if (r.game().time().unscaled_time() >= end - 1e-9)
                 return Outcome::fail("scene \"" + c.args[0] + "\" not reached within " +
-                                     c.args.back() + " s; the scene is \"" +
+                                     seconds_text(timeout) + " s; the scene is \"" +
                                      r.game().scenes().active_scene_name() + "\"");
             if (!r.step()) return Outcome::fail("the game quit before scene \"" + c.args[0] + "\"");
         }
@@ -270,13 +284,13 @@ void Runner::install_builtin_commands() {
         r.step();
         return Outcome::ok();
     });
-    add_command("touch-down", S(3, 3, {0, 1, 2}), [](Runner& r, const Command& c) {
+    add_command("touch-down", S(3, 3, {0, 1, 2}, false, {0}), [](Runner& r, const Command& c) {
         r.game().input().feed_touch(static_cast<int>(num(c.args[0])),
                                     {num(c.args[1]), num(c.args[2])});
         r.step();
         return Outcome::ok();
     });
-    add_command("touch-up", S(1, 1, {0}), [](Runner& r, const Command& c) {
+    add_command("touch-up", S(1, 1, {0}, false, {0}), [](Runner& r, const Command& c) {
         r.game().input().feed_touch_up(static_cast<int>(num(c.args[0])));
         r.step();
         return Outcome::ok();
@@ -299,7 +313,7 @@ void Runner::install_builtin_commands() {
         return Outcome::ok();
     });
     // --- store ------------------------------------------------------------------
-    add_command("set", S(2, 2, {1}), [](Runner& r, const Command& c) {
+    add_command("set", S(2, 2, {1}, false, {1}), [](Runner& r, const Command& c) {
         r.game().prefs().set_int(c.args[0], static_cast<std::int32_t>(num(c.args[1])));
         return Outcome::ok();
     });
@@ -350,7 +364,7 @@ void Runner::install_builtin_commands() {
         if (iequals(now, c.args[0])) return Outcome::ok();
         return Outcome::fail("the scene is \"" + now + "\"");
     });
-    add_command("expect-int", S(2, 2, {1}), [](Runner& r, const Command& c) {
+    add_command("expect-int", S(2, 2, {1}, false, {1}), [](Runner& r, const Command& c) {
         auto v = stored(r.game().prefs(), c.args[0]);
         const auto want = static_cast<std::int32_t>(num(c.args[1]));
         if (v && std::holds_alternative<std::int32_t>(*v) && std::get<std::int32_t>(*v) == want)
@@ -374,6 +388,8 @@ void Runner::install_builtin_commands() {
                                                           : "no such object");
     });
     add_command("expect-inactive", S(1, 1), [](Runner& r, const Command& c) {
+        // A misspelt name must not pass as "inactive".
+        if (!r.game().find_any(c.args[0])) return Outcome::fail("no such object");
         if (!r.game().find(c.args[0])) return Outcome::ok();
         return Outcome::fail("it is active");
     });
@@ -391,9 +407,9 @@ void Runner::install_builtin_commands() {
         return Outcome::fail("the label reads \"" + text + "\"");
     });
     add_command("expect-log", S(1, 1, {}, true), [](Runner& r, const Command& c) {
-        std::size_t at = 0;
-        if (r.game().log().contains_since(r.log_mark_, c.args[0], &at)) {
-            r.log_mark_ = at + 1;
+        if (r.game().log().contains_since(r.log_mark_, c.args[0])) {
+            // The next expect-log looks only at what is logged from now on.
+            r.log_mark_ = r.game().log().lines().size();
             return Outcome::ok();
         }
         return Outcome::fail("no log line containing \"" + c.args[0] +

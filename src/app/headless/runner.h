@@ -68,7 +68,7 @@ public:
     /// Runs one frame; false once the game has quit.
     bool step();
     /// Runs `n` frames (stops early when the game quits).
-    void frames(int n);
+    void frames(std::int64_t n);
     /// True once the game asked to quit.
     bool quit() const;
 
@@ -83,8 +83,9 @@ private:
     LocalAppServices* app_ = nullptr;
     std::unordered_map<std::string, std::pair<CommandShape, CommandHandler>> commands_;
     std::ofstream trace_;
-    std::size_t log_mark_ = 0;  // log lines before this were matched by expect-log
+    std::size_t log_mark_ = 0;  // expect-log looks at lines from here on
     bool quit_traced_ = false;
+    bool trace_failed_ = false;  // --trace named a file that cannot be written
 };
 
 /// The default data directory: $XDG_DATA_HOME/morning-route or ~/.local/share/morning-route.

@@ -1,7 +1,10 @@
 #include "app/headless/script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace mr::headless {
@@ -10,8 +13,16 @@ bool is_number(std::string_view s) {
     if (s.empty()) return false;
     std::string copy(s);
     char* end = nullptr;
-    std::strtod(copy.c_str(), &end);
-    return end && *end == '\0';
+    const double v = std::strtod(copy.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(v) && std::abs(v) <= kLargestNumber;
+}
+
+bool is_integer(std::string_view s) {
+    std::int32_t v = 0;
+    const char* first = s.data();
+    if (!s.empty() && s.front() == '+') ++first;
+    const auto [end, ec] = std::from_chars(first, s.data() + s.size(), v);
+    return !s.empty() && ec == std::errc() && end == s.data() + s.size();
 }
 
 std::optional<std::vector<std::string>> split_words(std::string_view line) {
@@ -107,8 +118,16 @@ std::variant<std::vector<Command>, ParseError> parse_script(std::string_view sou
                                           " argument(s), got " + std::to_string(n)};
         }
         for (int idx : shape.numeric) {
-            if (idx < n && !is_number(args[static_cast<std::size_t>(idx)])) {
+            const bool whole =
+                std::find(shape.integer.begin(), shape.integer.end(), idx) != shape.integer.end();
+            if (!whole && idx < n && !is_number(args[static_cast<std::size_t>(idx)])) {
                 return ParseError{number, "\"" + c.name + "\" needs a number, got \"" +
+                                              args[static_cast<std::size_t>(idx)] + "\""};
+            }
+        }
+        for (int idx : shape.integer) {
+            if (idx < n && !is_integer(args[static_cast<std::size_t>(idx)])) {
+                return ParseError{number, "\"" + c.name + "\" needs a whole number, got \"" +
                                               args[static_cast<std::size_t>(idx)] + "\""};
             }
         }

@@ -26,6 +26,7 @@ struct CommandShape {
     int max = 0;
     std::vector<int> numeric;   ///< argument positions that must parse as numbers
     bool rest_is_text = false;  ///< the last argument takes the rest of the line as written
+    std::vector<int> integer;   ///< numeric positions that must be whole 32-bit numbers
 };
 
 /// The commands a runner understands, with their shapes.
@@ -43,7 +44,13 @@ std::optional<std::vector<std::string>> split_words(std::string_view line);
 std::variant<std::vector<Command>, ParseError> parse_script(std::string_view source,
                                                             const CommandShapes& shapes);
 
-/// True when `s` is a number (integer or decimal).
+/// Largest size a script number may have: far beyond any time, count or coordinate a
+/// script needs, small enough that every conversion the commands make is exact.
+inline constexpr double kLargestNumber = 1e9;
+
+/// True when `s` is a finite number (integer or decimal) no larger than kLargestNumber.
 bool is_number(std::string_view s);
+/// True when `s` is a whole number that fits in 32 bits.
+bool is_integer(std::string_view s);
 
 }  // namespace mr::headless
