@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <filesystem>
 
 #include "frontend/screen_music.h"
@@ -64,6 +65,9 @@ std::string frame_name(const std::string& pattern, std::size_t i) {
            (last == std::string::npos ? "" : pattern.substr(last));
 }
 
+// Far more pictures than any loading screen shows (a minute and a half of animation).
+constexpr std::uint64_t kMostFrames = 4000;
+
 void read_frames(FieldReader& r, std::vector<std::string>& out) {
     if (!r.has("morphimg")) return;
     const nlohmann::json& j = r.raw()["morphimg"];
@@ -77,7 +81,12 @@ void read_frames(FieldReader& r, std::vector<std::string>& out) {
         return;
     }
     const auto pattern = j["pattern"].get<std::string>();
-    const auto count = j["count"].get<std::size_t>();
+    const auto count = j["count"].get<std::uint64_t>();
+    if (count > kMostFrames) {
+        r.error("morphimg", "a loading animation has at most " + std::to_string(kMostFrames) +
+                                " pictures, not " + std::to_string(count));
+        return;
+    }
     out.clear();
     for (std::size_t i = 0; i < count; ++i) out.push_back(frame_name(pattern, i));
 }
@@ -110,6 +119,11 @@ void LoadingScreen::load(FieldReader& r) {
     r.ref("morph", morph);
     read_frames(r, morphimg);
     check_frames(r, morphimg);
+    // Such a screen moves on only at frame 200 of its animation: with fewer frames it stays.
+    if (kind_.shows_progress && !kind_.load_level_allows && morphimg.size() <= kSwitchFrame)
+        r.error("morphimg", "the animation has " + std::to_string(morphimg.size()) +
+                                " pictures; this screen moves on at picture " +
+                                std::to_string(kSwitchFrame) + " and will stay until then");
     r.read("tt", tt);
     r.ref("StoreHeaderForLang", StoreHeaderForLang);
     r.ref("LoadingText", LoadingText);

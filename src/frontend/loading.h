@@ -93,6 +93,8 @@ public:
     static constexpr double kLoadLevelDelay = 10.0;
     /// Seconds between animation frames.
     static constexpr double kFrameWait = 0.025;
+    /// The animation picture (counted from 0) at which a progress screen reads 100 %.
+    static constexpr std::size_t kSwitchFrame = 200;
 
 protected:
     /// A screen that behaves as `kind` says.

@@ -2,13 +2,15 @@
 
 #include "platform/component_types.h"
 #include "platform/game_object.h"
+#include "platform/log.h"
 #include "platform/store.h"
+#include "state/keys.h"
 
 namespace mr::game {
 
 void activatebus::start() {
     Ref<GameObject>* bus = nullptr;
-    switch (prefs().get_int("SelectedBusNo")) {
+    switch (selected_bus(prefs(), log())) {
         case 1:
             bus = &Bus1Obj;
             break;

@@ -9,6 +9,7 @@
 #include "platform/game.h"
 #include "platform/game_object.h"
 #include "platform/store.h"
+#include "state/keys.h"
 
 namespace mr::game {
 
@@ -26,8 +27,8 @@ void BirdAiContriller::start() {
 }
 
 void BirdAiContriller::FindBus() {
-    const int n = prefs().get_int("SelectedBusNo");
-    if (n >= 1 && static_cast<std::size_t>(n) <= Buses.size()) {
+    const int n = selected_bus(prefs(), log());
+    if (static_cast<std::size_t>(n) <= Buses.size()) {
         BusObj = Buses[static_cast<std::size_t>(n - 1)];
     }
 }

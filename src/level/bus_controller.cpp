@@ -28,7 +28,13 @@ void BusController::awake() {
             steering = SteeringInput::wheel;
             break;
         default:
-            break;  // the scene's setting stays
+            // The scene's setting stays; a stored value that is no control type is a fault.
+            if (prefs().has_key(keys::kControltypeSelected))
+                log().errorf(
+                    "\"{}\" holds {}, which is no control type (1 or 2); the bus keeps "
+                    "its scene's steering",
+                    keys::kControltypeSelected, prefs().get_int(keys::kControltypeSelected));
+            break;
     }
 }
 

@@ -22,6 +22,11 @@ void DrivingCamera::start() {
     } else if (prefs().get_int(keys::kMusicOn) == sound_flag::kSilent) {
         log().info("Not Playing the sound");
         a->stop();
+    } else {
+        log().errorf(
+            "\"{}\" holds {}, which is neither 0 (plays) nor 1 (silent); the level "
+            "music is left as it is",
+            keys::kMusicOn, prefs().get_int(keys::kMusicOn));
     }
 }
 

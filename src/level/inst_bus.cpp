@@ -4,14 +4,18 @@
 
 #include "platform/component_types.h"
 #include "platform/game_object.h"
+#include "platform/log.h"
 #include "platform/store.h"
+#include "state/keys.h"
 
 namespace mr::game {
 
 void InstBus::start() {
-    const int n = prefs().get_int("SelectedBusNo");
-    // Bus numbers count from 1; anything outside the list switches nothing on.
-    if (n < 1 || static_cast<std::size_t>(n) > Buses.size()) return;
+    const int n = selected_bus(prefs(), log());
+    if (static_cast<std::size_t>(n) > Buses.size()) {
+        log().errorf("InstBus has {} buses; bus {} is not among them", Buses.size(), n);
+        return;
+    }
     if (GameObject* bus = Buses[static_cast<std::size_t>(n - 1)].get()) bus->set_active(true);
 }
 

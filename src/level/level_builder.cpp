@@ -53,22 +53,48 @@ std::vector<BusKind> load_buses(Game& game) {
             "tuning");
         return buses;
     }
+    std::size_t index = 0;
     for (const auto& b : doc["buses"]) {
-        const int n = b.value("number", 0);
-        if (n < 1 || n > kBusCount) {
-            game.log().errorf("vehicles/buses.json: bus number {} is not 1 to {}", n, kBusCount);
+        // A bad entry is reported and skipped: that bus keeps the default tuning and model.
+        const std::size_t entry = index++;
+        auto bad = [&](const std::string& what) {
+            game.log().errorf("vehicles/buses.json: entry {} is skipped: {}", entry, what);
+        };
+        const auto number = b.is_object() ? b.find("number") : b.end();
+        if (!b.is_object() || number == b.end() || !number->is_number_integer()) {
+            bad("it needs a whole \"number\" from 1 to " + std::to_string(kBusCount));
             continue;
         }
-        BusKind& k = buses[static_cast<std::size_t>(n - 1)];
-        k.model = b.value("model", k.model);
-        if (const auto s = b.find("model_size"); s != b.end() && s->is_array() && s->size() == 3)
-            k.model_size = {(*s)[0].get<float>(), (*s)[1].get<float>(), (*s)[2].get<float>()};
-        const std::string type = b.value("type", std::string());
+        const auto n = number->get<std::int64_t>();
+        if (n < 1 || n > kBusCount) {
+            bad("bus number " + std::to_string(n) + " is not 1 to " + std::to_string(kBusCount));
+            continue;
+        }
+        BusKind k = buses[static_cast<std::size_t>(n - 1)];
+        if (const auto m = b.find("model"); m != b.end()) {
+            if (!m->is_string()) {
+                bad("\"model\" is not a text");
+                continue;
+            }
+            k.model = m->get<std::string>();
+        }
+        if (const auto s = b.find("model_size"); s != b.end()) {
+            Vec3 size;
+            if (!detail::read_vec(*s, &size[0], 3) || s->size() != 3 || size.x <= 0 ||
+                size.y <= 0 || size.z <= 0) {
+                bad("\"model_size\" must be three positive numbers");
+                continue;
+            }
+            k.model_size = size;
+        }
+        const auto t = b.find("type");
+        const std::string type = t != b.end() && t->is_string() ? t->get<std::string>() : "";
         if (const auto* e = tunings.find(type))
             k.def = e->def;
         else
             game.log().errorf("vehicles/buses.json: bus {} names the unknown tuning \"{}\"", n,
                               type);
+        buses[static_cast<std::size_t>(n - 1)] = std::move(k);
     }
     return buses;
 }
@@ -431,7 +457,7 @@ json level_scene_document(Game& game, const LevelData& level) {
     // component when this build has one, else here.
     const auto kinds = load_buses(game);
     const bool spawner = game.component_types().contains("InstBus");
-    const int chosen = game.prefs().get_int(keys::kSelectedBusNo);
+    const int chosen = spawner ? 0 : selected_bus(game.prefs(), game.log());
     json manager = object(std::string(names::kGameManager), {0, 0, 0});
     if (spawner) {
         json list = json::array();

@@ -1,6 +1,8 @@
 #include "level/level_data.h"
 
+#include <cmath>
 #include <fstream>
+#include <set>
 
 #include "platform/component_types.h"
 #include "platform/log.h"
@@ -16,13 +18,23 @@ struct Bad : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Nothing in a level lies or measures further than this, in metres (or degrees, m/s).
+constexpr double kLargest = 1e5;
+
+float number(const json& j, const char* what) {
+    if (!j.is_number()) throw Bad(std::string(what) + " must be a number");
+    const double v = j.get<double>();
+    if (!std::isfinite(v) || std::abs(v) > kLargest)
+        throw Bad(std::string(what) + " must be a number within " + std::to_string(int(kLargest)));
+    return static_cast<float>(v);
+}
+
 Vec3 point(const json& j, float ground) {
     if (!j.is_array() || (j.size() != 2 && j.size() != 3))
         throw Bad("a position is [x, z] or [x, y, z]");
-    for (const auto& v : j)
-        if (!v.is_number()) throw Bad("a position holds numbers only");
-    if (j.size() == 2) return {j[0].get<float>(), ground, j[1].get<float>()};
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    const char* what = "a position";
+    if (j.size() == 2) return {number(j[0], what), ground, number(j[1], what)};
+    return {number(j[0], what), number(j[1], what), number(j[2], what)};
 }
 
 Vec3 size3(const json& j) {
@@ -36,11 +48,26 @@ template <typename T>
 void opt(const json& j, const char* key, T& out) {
     const auto it = j.find(key);
     if (it == j.end()) return;
-    try {
-        out = it->get<T>();
-    } catch (const json::exception&) {
-        throw Bad(std::string("\"") + key + "\" has the wrong type");
+    const std::string what = std::string("\"") + key + "\"";
+    if constexpr (std::is_floating_point_v<T>) {
+        out = number(*it, what.c_str());
+    } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        const float v = number(*it, what.c_str());
+        if (v != std::floor(v)) throw Bad(what + " must be a whole number");
+        out = static_cast<T>(v);
+    } else {
+        try {
+            out = it->get<T>();
+        } catch (const json::exception&) {
+            throw Bad(what + " has the wrong type");
+        }
     }
+}
+
+// A tuning value that must not be negative (a speed, a factor).
+float not_negative(float v, const char* key) {
+    if (v < 0) throw Bad(std::string("\"") + key + "\" must not be negative");
+    return v;
 }
 
 void opt_color(const json& j, const char* key, Color& out) {
@@ -169,6 +196,8 @@ std::optional<LevelData> parse_level(const json& doc, std::vector<std::string>& 
         b.place = place(j, ground, true);
         opt(j, "speed_factor", b.speed_factor);
         opt(j, "pass_radius", b.pass_radius);
+        not_negative(b.speed_factor, "speed_factor");
+        if (b.pass_radius <= 0) throw Bad("\"pass_radius\" must be positive");
         const auto w = j.find("waypoints");
         if (w == j.end() || !w->is_array() || w->empty()) throw Bad("needs a list of waypoints");
         for (const auto& p : *w) b.waypoints.push_back(point(p, b.place.position.y));
@@ -178,6 +207,7 @@ std::optional<LevelData> parse_level(const json& doc, std::vector<std::string>& 
         WalkerData w;
         w.place = place(j, ground, true);
         opt(j, "speed", w.speed);
+        not_negative(w.speed, "speed");
         opt(j, "model", w.model);
         if (!j.contains("front") || !j.contains("back"))
             throw Bad("needs \"front\" and \"back\" turning points");
@@ -190,6 +220,7 @@ std::optional<LevelData> parse_level(const json& doc, std::vector<std::string>& 
         o.place = place(j, ground, false);
         opt(j, "kind", o.kind);
         opt(j, "scale", o.scale);
+        if (o.scale <= 0) throw Bad("\"scale\" must be positive");
         opt(j, "solid", o.solid);
         if (o.kind.empty()) throw Bad("needs a \"kind\"");
         return o;
@@ -203,6 +234,19 @@ std::optional<LevelData> parse_level(const json& doc, std::vector<std::string>& 
         }
         (std::string_view(key) == "hud" ? d.hud : d.objects) = *it;
     }
+    // Objects are found by name; a second object of a name would never be the one found.
+    std::set<std::string> seen;
+    auto unique = [&](const std::string& name) {
+        if (!name.empty() && !seen.insert(name).second)
+            errors.push_back("the name \"" + name +
+                             "\" is used more than once; references find the first");
+    };
+    for (const auto& o : d.obstacles) unique(o.place.name);
+    for (const auto& z : d.zones) unique(z.place.name);
+    for (const auto& p : d.points) unique(p.name);
+    for (const auto& b : d.birds) unique(b.place.name);
+    for (const auto& w : d.walkers) unique(w.place.name);
+    for (const auto& o : d.decorations) unique(o.place.name);
     return d;
 }
 

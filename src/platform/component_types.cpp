@@ -1,6 +1,8 @@
 #include "platform/component_types.h"
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 
 #include "platform/game.h"
 #include "platform/physics_components.h"
@@ -12,12 +14,21 @@ namespace mr {
 // JSON conversions
 // ---------------------------------------------------------------------------
 
+bool detail::finite_float(const nlohmann::json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double v = j.get<double>();
+    if (!std::isfinite(v) || std::abs(v) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
 bool detail::read_vec(const nlohmann::json& j, float* out, int n) {
     if (!j.is_array() || static_cast<int>(j.size()) < n) return false;
+    float v[4];
     for (int i = 0; i < n; ++i) {
-        if (!j[static_cast<std::size_t>(i)].is_number()) return false;
-        out[i] = j[static_cast<std::size_t>(i)].get<float>();
+        if (!finite_float(j[static_cast<std::size_t>(i)], v[i])) return false;
     }
+    std::copy(v, v + n, out);
     return true;
 }
 
@@ -147,10 +158,17 @@ bool SceneFileLoader::load(const nlohmann::json& doc, std::string_view source_na
         return false;
     }
     for (const auto& j : *it) {
-        if (GameObject* o = build_object(j, nullptr)) roots_.push_back(o);
+        if (GameObject* o = build_object(j, nullptr, 0)) roots_.push_back(o);
     }
     // References are set once every object exists, in file order.
-    for (auto& fn : deferred_) fn();
+    for (auto& fn : deferred_) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            game_.log().errorf("Scene file {}: a reference could not be set: {}", source_,
+                               e.what());
+        }
+    }
     deferred_.clear();
     return true;
 }
@@ -172,44 +190,94 @@ GameObject* SceneFileLoader::object_named(std::string_view name) const {
     return game_.find_any(name);
 }
 
-GameObject* SceneFileLoader::build_object(const nlohmann::json& j, GameObject* parent) {
+GameObject* SceneFileLoader::build_object(const nlohmann::json& j, GameObject* parent, int depth) {
     if (!j.is_object()) {
         game_.log().errorf("Scene file {}: an object entry is not a JSON object", source_);
         return nullptr;
     }
-    GameObject& o = game_.create_object(j.value("name", std::string("Object")), parent);
+    std::string name = "Object";
+    if (auto n = j.find("name"); n != j.end()) {
+        if (n->is_string())
+            name = n->get<std::string>();
+        else
+            game_.log().errorf(
+                "Scene file {}: an object's \"name\" is not a text; it is called "
+                "\"Object\"",
+                source_);
+    }
+    GameObject& o = game_.create_object(std::move(name), parent);
     built_.push_back(&o);
-    if (auto t = j.find("tag"); t != j.end() && t->is_string()) o.set_tag(t->get<std::string>());
+    // A wrongly typed field is reported and skipped; the rest of the object is built.
+    auto bad = [&](std::string_view key, std::string_view what) { field_error(o, key, what); };
+    if (auto t = j.find("tag"); t != j.end()) {
+        if (t->is_string())
+            o.set_tag(t->get<std::string>());
+        else
+            bad("tag", "expected a text");
+    }
     Vec3 v;
-    if (auto p = j.find("position"); p != j.end() && detail::read_vec(*p, &v[0], 3))
-        o.transform().set_local_position(v);
-    if (auto p = j.find("rotation"); p != j.end() && detail::read_vec(*p, &v[0], 3))
-        o.transform().set_local_euler_angles(v);
+    if (auto p = j.find("position"); p != j.end()) {
+        if (detail::read_vec(*p, &v[0], 3))
+            o.transform().set_local_position(v);
+        else
+            bad("position", "expected [x, y, z]");
+    }
+    if (auto p = j.find("rotation"); p != j.end()) {
+        if (detail::read_vec(*p, &v[0], 3))
+            o.transform().set_local_euler_angles(v);
+        else
+            bad("rotation", "expected [x, y, z] in degrees");
+    }
     if (auto p = j.find("scale"); p != j.end()) {
-        if (p->is_number())
-            o.transform().set_local_scale(Vec3(p->get<float>()));
+        float f = 0;
+        if (detail::finite_float(*p, f))
+            o.transform().set_local_scale(Vec3(f));
         else if (detail::read_vec(*p, &v[0], 3))
             o.transform().set_local_scale(v);
+        else
+            bad("scale", "expected a number or [x, y, z]");
     }
-    if (auto c = j.find("components"); c != j.end() && c->is_array()) {
-        for (const auto& cj : *c) {
+    if (auto c = j.find("components"); c != j.end()) {
+        if (!c->is_array()) bad("components", "expected a list");
+        for (const auto& cj : c->is_array() ? *c : nlohmann::json::array()) {
             if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
                 game_.log().errorf("Scene file {}: object \"{}\" has a component without a type",
                                    source_, o.name());
                 continue;
             }
-            FieldReader reader(cj, *this, o);
-            Component* comp =
-                game_.component_types().create(cj["type"].get<std::string>(), o, reader);
-            if (comp && cj.contains("enabled") && cj["enabled"].is_boolean())
-                comp->set_enabled(cj["enabled"].get<bool>());
+            const std::string type = cj["type"].get<std::string>();
+            try {
+                FieldReader reader(cj, *this, o);
+                Component* comp = game_.component_types().create(type, o, reader);
+                if (auto e = cj.find("enabled"); comp && e != cj.end()) {
+                    if (e->is_boolean())
+                        comp->set_enabled(e->get<bool>());
+                    else
+                        bad("enabled", "expected true or false");
+                }
+            } catch (const std::exception& e) {
+                game_.log().errorf("Scene file {}: object \"{}\", component \"{}\": {}", source_,
+                                   o.name(), type, e.what());
+            }
         }
     }
-    if (auto c = j.find("children"); c != j.end() && c->is_array()) {
-        for (const auto& cj : *c) build_object(cj, &o);
+    if (auto c = j.find("children"); c != j.end()) {
+        if (!c->is_array()) {
+            bad("children", "expected a list");
+        } else if (depth + 1 >= kMaxDepth) {
+            bad("children", "objects are nested deeper than " + std::to_string(kMaxDepth) +
+                                " levels; the deeper ones are left out");
+        } else {
+            for (const auto& cj : *c) build_object(cj, &o, depth + 1);
+        }
     }
     // The active flag is applied last so that children inherit it correctly.
-    if (j.contains("active") && j["active"].is_boolean()) o.set_active(j["active"].get<bool>());
+    if (auto a = j.find("active"); a != j.end()) {
+        if (a->is_boolean())
+            o.set_active(a->get<bool>());
+        else
+            bad("active", "expected true or false");
+    }
     return &o;
 }
 

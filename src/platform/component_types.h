@@ -14,7 +14,9 @@
 // Unknown types, wrong field types and unresolved references are logged as errors and
 // leave the field at its default.
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -110,7 +112,8 @@ public:
     void field_error(const GameObject& owner, std::string_view key, std::string_view what) const;
 
 private:
-    GameObject* build_object(const nlohmann::json& j, GameObject* parent);
+    static constexpr int kMaxDepth = 64;  // nesting of "children" a scene file may use
+    GameObject* build_object(const nlohmann::json& j, GameObject* parent, int depth);
     Game& game_;
     std::string source_;
     std::vector<GameObject*> roots_;
@@ -132,6 +135,9 @@ template <typename T>
 concept HasLoad = requires(T& t, FieldReader& r) {
     t.load(r);
 };
+/// A JSON number that fits a float (finite); false for anything else.
+bool finite_float(const nlohmann::json& j, float& out);
+/// The first n numbers of a list, each a finite float; `out` is untouched on failure.
 bool read_vec(const nlohmann::json& j, float* out, int n);
 }  // namespace detail
 
@@ -148,6 +154,25 @@ void FieldReader::read(std::string_view key, T& out) const {
                 return;
             }
             out = v;
+        } else if constexpr (std::is_floating_point_v<T>) {
+            float v = 0;
+            if (!detail::finite_float(*it, v)) {
+                error(key, "expected a finite number");
+                return;
+            }
+            out = static_cast<T>(v);
+        } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+            // Whole numbers only, within the field's range: a float never wraps round.
+            const double v = it->is_number() ? it->template get<double>() : NAN;
+            if (!std::isfinite(v) || v != std::floor(v) ||
+                v < static_cast<double>(std::numeric_limits<T>::lowest()) ||
+                v > static_cast<double>(std::numeric_limits<T>::max())) {
+                error(key, "expected a whole number from " +
+                               std::to_string(std::numeric_limits<T>::lowest()) + " to " +
+                               std::to_string(std::numeric_limits<T>::max()));
+                return;
+            }
+            out = static_cast<T>(v);
         } else {
             out = it->template get<T>();
         }

@@ -37,16 +37,20 @@ bool VehicleCatalog::load_file(const std::filesystem::path& file, std::string_vi
         log.errorf("Vehicle file {} has no \"{}\" list", file.string(), list_key);
         return false;
     }
-    for (const auto& j : *list) {
+    bool all_good = true;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        // A bad entry is skipped; the ones after it are still read.
         try {
-            entries_.push_back(Entry{j.get<physics::VehicleDef>(), j});
+            auto def = (*list)[i].get<physics::VehicleDef>();
+            if (const std::string why = physics::check(def); !why.empty())
+                throw std::runtime_error(why);
+            entries_.push_back(Entry{std::move(def), (*list)[i]});
         } catch (const std::exception& e) {
-            log.errorf("Vehicle file {}: entry {} is malformed: {}", file.string(), entries_.size(),
-                       e.what());
-            return false;
+            log.errorf("Vehicle file {}: entry {} is skipped: {}", file.string(), i, e.what());
+            all_good = false;
         }
     }
-    return true;
+    return all_good;
 }
 
 const VehicleCatalog::Entry* VehicleCatalog::find(std::string_view name) const {

@@ -51,7 +51,8 @@ public:
     };
 
     /// Reads the list `list_key` of `file`; false (and logged) when the file is missing,
-    /// not JSON or an entry has wrongly typed values. Entries read before an error stay.
+    /// not JSON or an entry is unusable (wrong types, values that cannot be driven). Unusable
+    /// entries are skipped; the others are read.
     bool load_file(const std::filesystem::path& file, std::string_view list_key, Log& log);
     /// The entry whose "name" is `name`, or null.
     const Entry* find(std::string_view name) const;

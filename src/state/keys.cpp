@@ -43,6 +43,14 @@ std::optional<int> selected_language(const KeyValueStore& prefs, Log& log) {
     return std::nullopt;
 }
 
+int selected_bus(const KeyValueStore& prefs, Log& log) {
+    const int n = prefs.get_int(keys::kSelectedBusNo);
+    if (n >= 1 && n <= kBusCount) return n;
+    log.errorf("\"{}\" holds {}, which is no bus number (1 to {}); driving bus 1",
+               keys::kSelectedBusNo, n, kBusCount);
+    return 1;
+}
+
 bool flag_says_silent(const KeyValueStore& prefs, std::string_view key, Log& log) {
     const int v = prefs.get_int(key);
     if (v == sound_flag::kPlays) return false;

@@ -147,6 +147,10 @@ std::string level_scene(int level_number);
 /// (0, never chosen; any other value is a data fault and is logged).
 std::optional<int> selected_language(const KeyValueStore& prefs, Log& log);
 
+/// "SelectedBusNo" as a bus number 1 to 8. Any other value is a data fault: it is logged
+/// and bus 1 is driven (the stored value is left as it is).
+int selected_bus(const KeyValueStore& prefs, Log& log);
+
 /// True when the inverted flag `key` ("MusicOn" or "SoundOn") asks for silence. Values
 /// other than 0 and 1 are logged and count as silent, as no screen plays for them.
 bool flag_says_silent(const KeyValueStore& prefs, std::string_view key, Log& log);

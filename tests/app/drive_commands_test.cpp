@@ -79,7 +79,7 @@ TEST_F(DriveCommands, AnUnreachableTargetFailsAfterTheTimeout) {
 TEST_F(DriveCommands, WithoutATargetOrABusTheCommandFails) {
     EXPECT_EQ(run(std::string(kOnTheTestGround) + "drive-to Nowhere\n"), 1);
     EXPECT_NE(err.str().find("no active object \"Nowhere\""), std::string::npos);
-    EXPECT_EQ(run("set SelectedBusNo 0\nload TestGround\ndrive-to LoopEast 5\n"), 1);
+    EXPECT_EQ(run("load Menu\ndrive-to Play 5\n"), 1);
     EXPECT_NE(err.str().find("no active bus"), std::string::npos) << err.str();
     EXPECT_EQ(run("expect-near LoopEast 5\n"), 1);
     EXPECT_EQ(run("drive-to\n"), 2);  // malformed

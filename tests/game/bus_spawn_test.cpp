@@ -31,10 +31,15 @@ protected:
         for (GameObject* b : buses) out += b->active_self() ? '1' : '0';
         return out;
     }
+    // A stored number that is no bus is logged, and bus 1 drives.
     static std::string expected(int n) {
         std::string out(8, '0');
-        if (n >= 1 && n <= 8) out[static_cast<std::size_t>(n - 1)] = '1';
+        out[static_cast<std::size_t>(n >= 1 && n <= 8 ? n - 1 : 0)] = '1';
         return out;
+    }
+    void expect_fault_logged() {
+        const bool fault = GetParam() < 1 || GetParam() > 8;
+        EXPECT_EQ(game.log().contains("which is no bus number (1 to 8); driving bus 1"), fault);
     }
     std::array<GameObject*, 8> buses{};
 };
@@ -43,6 +48,7 @@ TEST_P(BusSpawnTest, InstBusSwitchesOnTheChosenBusOnly) {
     auto& spawn = object("Spawner").add_component<InstBus>();
     for (GameObject* b : buses) spawn.Buses.emplace_back(b);
     EXPECT_EQ(active_buses(), expected(GetParam()));
+    expect_fault_logged();
 }
 
 TEST_P(BusSpawnTest, ActivatebusSwitchesOnTheChosenBusOnly) {
@@ -51,12 +57,16 @@ TEST_P(BusSpawnTest, ActivatebusSwitchesOnTheChosenBusOnly) {
                                  &spawn.Bus5Obj, &spawn.Bus6Obj, &spawn.Bus7Obj, &spawn.Bus8Obj};
     for (std::size_t i = 0; i < 8; ++i) *fields[i] = buses[i];
     EXPECT_EQ(active_buses(), expected(GetParam()));
+    expect_fault_logged();
 }
 
 TEST_P(BusSpawnTest, InstBusWithAShortListIgnoresBusesBeyondIt) {
     auto& spawn = object("Spawner").add_component<InstBus>();
     for (std::size_t i = 0; i < 3; ++i) spawn.Buses.emplace_back(buses[i]);
-    EXPECT_EQ(active_buses(), GetParam() <= 3 ? expected(GetParam()) : expected(0));
+    const int n = GetParam();
+    const bool listed = n < 1 || n > 8 || n <= 3;  // no bus number at all means bus 1
+    EXPECT_EQ(active_buses(), listed ? expected(n) : std::string(8, '0'));
+    EXPECT_EQ(game.log().contains("InstBus has 3 buses"), !listed);
 }
 
 INSTANTIATE_TEST_SUITE_P(SelectedBusNo, BusSpawnTest, ::testing::Range(0, 10),

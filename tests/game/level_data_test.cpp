@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -70,6 +71,45 @@ TEST(LevelData, BadEntriesAreSkippedAndNamed) {
     for (const auto& w : want)
         EXPECT_NE(std::find(errors.begin(), errors.end(), w), errors.end()) << w;
     EXPECT_EQ(errors.size(), want.size());
+}
+
+TEST(LevelData, NumbersNoLevelCanUseAreRefusedWithTheEntry) {
+    struct Case {
+        const char* doc;
+        const char* error;  // what is reported
+        bool level;         // whether a level is still read
+    };
+    const Case cases[] = {
+        {R"({"bus_start": {"yaw": 1e39}})", "\"yaw\" must be a number within", false},
+        {R"({"bus_start": {"position": [1e39, 5]}})", "a position must be a number within", false},
+        {R"({"ground": {"height": 1e39}})", "\"height\" must be a number within", false},
+        {R"({"ground": {"size": [1e39, 1e39]}})", "a position must be a number within", false},
+        {R"({"format": 1e20})", "\"format\" must be a number within", false},
+        {R"({"birds": [{"name": "B", "pass_radius": 1e20, "waypoints": [[0, 0]]}]})",
+         "birds[0]: \"pass_radius\" must be a number within", true},
+        {R"({"birds": [{"name": "B", "speed_factor": -1, "waypoints": [[0, 0]]}]})",
+         "birds[0]: \"speed_factor\" must not be negative", true},
+        {R"({"walkers": [{"name": "W", "speed": -2, "front": [1, 0], "back": [0, 0]}]})",
+         "walkers[0]: \"speed\" must not be negative", true},
+        {R"({"decorations": [{"kind": "tree", "scale": 0}]})",
+         "decorations[0]: \"scale\" must be positive", true},
+        {R"({"points": [{"name": "P"}], "zones": [{"name": "P"}]})",
+         "the name \"P\" is used more than once; references find the first", true},
+    };
+    for (const Case& c : cases) {
+        json doc = json::parse(c.doc);
+        if (!doc.contains("format")) doc["format"] = 1;
+        std::vector<std::string> errors;
+        const auto level = parse_level(doc, errors);
+        EXPECT_EQ(level.has_value(), c.level) << c.doc;
+        ASSERT_EQ(errors.size(), 1u) << c.doc;
+        EXPECT_NE(errors[0].find(c.error), std::string::npos) << c.doc << " gave " << errors[0];
+        if (level) {
+            EXPECT_TRUE(level->birds.empty() && level->walkers.empty() &&
+                        level->decorations.empty())
+                << c.doc;
+        }
+    }
 }
 
 TEST(LevelData, UnusableDocumentsGiveNothing) {
@@ -166,6 +206,61 @@ TEST_F(LevelBuild, EightBusesOfWhichTheChosenOneDrives) {
     EXPECT_GT(bus->transform().forward().x, 0.99f);
     // Inactive buses are not in the physics world.
     EXPECT_EQ(game.find_any("Bus1")->get_component<BusController>()->vehicle(), nullptr);
+}
+
+// Damaged garage files: every bad entry is named and skipped, the good ones still count.
+TEST(LevelVehicles, BadBusEntriesAreSkippedAndTheRestStillDrive) {
+    const fs::path assets =
+        fs::temp_directory_path() / ("mr-vehicles-" + std::to_string(::getpid()));
+    fs::create_directories(assets / "vehicles");
+    GameConfig config = quiet();
+    {
+        std::ifstream in(config.asset_dir / "vehicles/bus_types.json");
+        json types = json::parse(in);
+        // A tuning that cannot be driven comes first: it must not hide the ones after it.
+        types["bus_types"].insert(types["bus_types"].begin(),
+                                  json{{"name", "Broken"}, {"wheels", {{{"radius", 0}}}}});
+        types["bus_types"].insert(types["bus_types"].begin(),
+                                  json{{"name", "Geared"}, {"final_drive", 1e39}});
+        std::ofstream(assets / "vehicles/bus_types.json") << types.dump();
+        std::ifstream bin(config.asset_dir / "vehicles/buses.json");
+        json buses = json::parse(bin);
+        for (json bad : {json{{"number", "4"}}, json{{"number", 2}, {"model", 5}},
+                         json{{"number", 3}, {"model_size", {0, 0, 0}}},
+                         json{{"number", 3}, {"model_size", {"a", "b", "c"}}}, json::array({1, 2}),
+                         json{{"number", 1e20}}})
+            buses["buses"].insert(buses["buses"].begin(), bad);
+        std::ofstream(assets / "vehicles/buses.json") << buses.dump();
+    }
+    config.asset_dir = assets;
+    Game game(std::move(config));
+    register_game(game);
+    game.prefs().set_int("SelectedBusNo", 3);
+    const fs::path level = assets / "level.json";
+    std::ofstream(level) << R"({"format": 1})";
+    add_level_scene(game, "Probe", level);
+    ASSERT_TRUE(game.boot("Probe"));
+    for (int i = 0; i < 60; ++i) game.frame(1.0 / 60);
+    for (const char* error :
+         {"bus_types.json: entry 0 is skipped: final_drive is not a usable number",
+          "bus_types.json: entry 1 is skipped: a wheel radius must be above 0",
+          "buses.json: entry 0 is skipped: it needs a whole \"number\"",
+          "buses.json: entry 1 is skipped: it needs a whole \"number\"",
+          "buses.json: entry 2 is skipped: \"model_size\" must be three positive numbers",
+          "buses.json: entry 3 is skipped: \"model_size\" must be three positive numbers",
+          "buses.json: entry 4 is skipped: \"model\" is not a text",
+          "buses.json: entry 5 is skipped: it needs a whole \"number\""})
+        EXPECT_TRUE(game.log().contains(error)) << error;
+    EXPECT_FALSE(game.log().contains("unknown tuning"));
+    BusController* bus = BusController::active(game);
+    ASSERT_NE(bus, nullptr);
+    EXPECT_EQ(bus->game_object().name(), "Bus3");
+    const Vec3 p = bus->transform().position();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    EXPECT_GT(p.y, 0.0f);
+    EXPECT_TRUE(
+        std::isfinite(bus->game_object().find_descendant("Body3")->transform().local_scale().x));
+    fs::remove_all(assets);
 }
 
 TEST_F(LevelBuild, ObstaclesZonesAndComponentsOfLaterParts) {

@@ -150,6 +150,9 @@ TEST(LoadingTest, WhenEachScreenLetsTheNextSceneIn) {
         fe.frames(1);
         const double started = fe.game().time().time();
         while (fe.scene() == "Screen" && fe.game().time().time() - started < 15.0) fe.frames(1);
+        // A screen that can only wait for frame 200 says so when its animation is too short.
+        const bool stuck = std::string(c.type) == "LoadingNew" && c.frames <= 200;
+        EXPECT_EQ(fe.game().log().contains("will stay until then"), stuck);
         if (!c.switch_after) {
             EXPECT_EQ(fe.scene(), "Screen");
             continue;

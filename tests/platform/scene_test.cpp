@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/component_types.h"
 #include "platform/game.h"
 
@@ -225,6 +227,76 @@ TEST_F(SceneTest, SceneFileBuildsObjectsComponentsAndReferences) {
     EXPECT_TRUE(h->marks[0] && h->marks[1]);
     EXPECT_TRUE(game.log().contains("Unknown component type \"NoSuchType\""));
     EXPECT_TRUE(game.log().contains("field \"font_size\""));
+}
+
+// One wrongly typed value is reported and skipped; everything after it is still built.
+TEST_F(SceneTest, ABadValueInASceneFileSpoilsOnlyItself) {
+    struct Sized : Component {
+        int count = 3;
+        float width = 2;
+        void load(FieldReader& r) {
+            r.read("count", count);
+            r.read("width", width);
+        }
+    };
+    struct Throws : Component {
+        void load(FieldReader& r) { (void)r.raw().at("required").get<int>(); }
+    };
+    game.component_types().add<Sized>("Sized");
+    game.component_types().add<Throws>("Throws");
+    struct Case {
+        const char* object;  // an object entry that carries one fault
+        const char* logged;
+    };
+    const Case cases[] = {
+        {R"({"name": 7})", R"(an object's "name" is not a text)"},
+        {R"({"name": "P", "position": "here"})", R"(field "position": expected [x, y, z])"},
+        {R"({"name": "P", "rotation": [1, "x", 3]})", R"(field "rotation")"},
+        {R"({"name": "P", "scale": [1e39, 1, 1]})", R"(field "scale")"},
+        {R"({"name": "P", "active": "yes"})", R"(field "active": expected true or false)"},
+        {R"({"name": "P", "children": {"name": "C"}})", R"(field "children": expected a list)"},
+        {R"({"name": "P", "components": [{"type": "Sized", "enabled": "no"}]})",
+         R"(field "enabled")"},
+        {R"({"name": "P", "components": [{"type": "Sized", "count": 1e20}]})",
+         R"(field "count": expected a whole number)"},
+        {R"({"name": "P", "components": [{"type": "Sized", "count": 1.5}]})",
+         R"(field "count": expected a whole number)"},
+        {R"({"name": "P", "components": [{"type": "Sized", "width": 1e39}]})",
+         R"(field "width": expected a finite number)"},
+        {R"({"name": "P", "components": [{"type": "Throws"}]})", R"(component "Throws")"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        const std::string scene = "Case" + std::to_string(i++);
+        const auto doc = nlohmann::json::parse(std::string(R"({"objects": [)") + c.object +
+                                               R"(, {"name": "After", "components": [
+                                                   {"type": "Sized", "count": 5}]}]})");
+        game.scenes().registry().add(scene,
+                                     [doc](Game& g) { SceneFileLoader(g).load(doc, "case"); });
+        ASSERT_TRUE(game.boot(scene));
+        GameObject* after = game.find("After");
+        ASSERT_NE(after, nullptr) << c.object;
+        EXPECT_EQ(after->get_component<Sized>()->count, 5) << c.object;
+        EXPECT_TRUE(game.log().contains(c.logged)) << c.object;
+        if (GameObject* p = game.find_any("P")) {
+            EXPECT_TRUE(std::isfinite(p->transform().local_scale().x)) << c.object;
+            if (auto* sized = p->get_component<Sized>()) {
+                EXPECT_EQ(sized->count, 3) << c.object;  // the default stays
+                EXPECT_EQ(sized->width, 2.0f) << c.object;
+            }
+        }
+    }
+}
+
+TEST_F(SceneTest, ObjectsNestedTooDeeplyAreLeftOut) {
+    nlohmann::json leaf = {{"name", "Leaf"}};
+    for (int i = 0; i < 10000; ++i) leaf = {{"name", "N"}, {"children", {leaf}}};
+    const auto doc = nlohmann::json{{"objects", {leaf, {{"name", "After"}}}}};
+    game.scenes().registry().add("Deep", [&](Game& g) { SceneFileLoader(g).load(doc, "deep"); });
+    ASSERT_TRUE(game.boot("Deep"));
+    EXPECT_NE(game.find("After"), nullptr);
+    EXPECT_EQ(game.find_any("Leaf"), nullptr);
+    EXPECT_TRUE(game.log().contains("nested deeper than"));
 }
 
 TEST_F(SceneTest, BrokenSceneFileIsLoggedAndBuildsNothing) {

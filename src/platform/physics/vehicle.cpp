@@ -104,6 +104,66 @@ void from_json(const nlohmann::json& j, VehicleDef& d) {
     read(j, "steer_at_top_speed", d.steer_at_top_speed);
 }
 
+std::string check(const VehicleDef& d) {
+    // Everything must be a finite number of a sane size; these must also be positive.
+    constexpr float kLargest = 1e8f;
+    std::string why;
+    auto sane = [&](float v, const char* name, bool positive) {
+        if (!why.empty()) return;
+        if (!std::isfinite(v) || std::abs(v) > kLargest)
+            why = std::string(name) + " is not a usable number";
+        else if (positive ? v <= 0 : v < 0)
+            why = std::string(name) + (positive ? " must be above 0" : " must not be negative");
+    };
+    auto sane3 = [&](glm::vec3 v, const char* name, bool positive) {
+        for (int i = 0; i < 3; ++i) sane(v[i], name, positive);
+    };
+    sane3(d.chassis_half_extents, "chassis_half_extents", true);
+    sane(d.mass, "mass", true);
+    for (int i = 0; i < 3; ++i) {
+        if (why.empty() && !std::isfinite(d.center_of_mass[i]))
+            why = "center_of_mass is not usable";
+    }
+    for (const WheelDef& w : d.wheels) {
+        for (int i = 0; i < 3; ++i) {
+            if (why.empty() && !std::isfinite(w.position[i]))
+                why = "a wheel position is not usable";
+        }
+        sane(w.radius, "a wheel radius", true);
+        sane(w.width, "a wheel width", true);
+    }
+    sane(d.suspension_stiffness, "suspension_stiffness", false);
+    sane(d.suspension_compression_damping, "suspension_compression_damping", false);
+    sane(d.suspension_relaxation_damping, "suspension_relaxation_damping", false);
+    sane(d.suspension_rest_length, "suspension_rest_length", true);
+    sane(d.suspension_travel, "suspension_travel", false);
+    sane(d.friction_slip, "friction_slip", true);
+    sane(d.roll_influence, "roll_influence", false);
+    sane(d.engine_max_torque, "engine_max_torque", false);
+    sane(d.idle_rpm, "idle_rpm", true);
+    sane(d.max_rpm, "max_rpm", true);
+    if (why.empty() && d.max_rpm <= d.idle_rpm) why = "max_rpm must be above idle_rpm";
+    if (why.empty() && d.gear_ratios.empty()) why = "gear_ratios needs at least one gear";
+    for (float g : d.gear_ratios) sane(g, "a gear ratio", true);
+    sane(d.reverse_ratio, "reverse_ratio", true);
+    sane(d.final_drive, "final_drive", true);
+    sane(d.drivetrain_efficiency, "drivetrain_efficiency", true);
+    sane(d.shift_up_rpm, "shift_up_rpm", true);
+    sane(d.shift_down_rpm, "shift_down_rpm", true);
+    sane(d.gear_change_time, "gear_change_time", false);
+    sane(d.reverse_engage_speed, "reverse_engage_speed", false);
+    sane(d.brake_force, "brake_force", false);
+    sane(d.handbrake_force, "handbrake_force", false);
+    sane(d.rolling_resistance, "rolling_resistance", false);
+    sane(d.drag_area, "drag_area", false);
+    sane(d.top_speed, "top_speed", true);
+    sane(d.reverse_top_speed, "reverse_top_speed", true);
+    sane(d.max_steer_angle, "max_steer_angle", true);
+    sane(d.steer_speed, "steer_speed", true);
+    sane(d.steer_at_top_speed, "steer_at_top_speed", false);
+    return why;
+}
+
 void to_json(nlohmann::json& j, const VehicleDef& d) {
     j = {{"name", d.name},
          {"chassis_half_extents", vec3_json(d.chassis_half_extents)},

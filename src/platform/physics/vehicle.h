@@ -89,6 +89,9 @@ struct VehicleDef {
 /// Reads a VehicleDef; missing keys keep their defaults. Throws nlohmann::json errors on
 /// wrongly typed values.
 void from_json(const nlohmann::json& j, VehicleDef& def);
+/// Why a definition cannot be driven (a size, mass or ratio that is not a usable positive
+/// number, ...), or the empty text when it can.
+std::string check(const VehicleDef& def);
 /// Writes every field of a VehicleDef.
 void to_json(nlohmann::json& j, const VehicleDef& def);
 /// Reads a WheelDef; missing keys keep their defaults.
