@@ -11,8 +11,10 @@
 // A component type reads its fields with a FieldReader: plain values at once, object
 // and component references after every object of the file exists. A reference is an
 // object name (the first object of that name in the file) or a path "Root/Child".
-// Unknown types, wrong field types and unresolved references are logged as errors and
-// leave the field at its default.
+// Unknown types, wrong field types, numbers that do not fit their field (not finite, not
+// whole for a whole field, out of its range) and unresolved references are logged as errors
+// and leave the field at its default; a component whose reading fails is left out. Either
+// way the rest of the file is built.
 
 #include <cmath>
 #include <functional>
