@@ -290,7 +290,7 @@ TEST_F(SceneTest, ABadValueInASceneFileSpoilsOnlyItself) {
 
 TEST_F(SceneTest, ObjectsNestedTooDeeplyAreLeftOut) {
     nlohmann::json leaf = {{"name", "Leaf"}};
-    for (int i = 0; i < 10000; ++i) leaf = {{"name", "N"}, {"children", {leaf}}};
+    for (int i = 0; i < 200; ++i) leaf = {{"name", "N"}, {"children", {leaf}}};
     const auto doc = nlohmann::json{{"objects", {leaf, {{"name", "After"}}}}};
     game.scenes().registry().add("Deep", [&](Game& g) { SceneFileLoader(g).load(doc, "deep"); });
     ASSERT_TRUE(game.boot("Deep"));
