@@ -225,6 +225,43 @@ TEST_F(DisplayTest, UnknownModelAndMissingTextureShowMagentaAndLogOnce) {
     EXPECT_EQ(texture_lines, 1);
 }
 
+TEST_F(DisplayTest, TextureRegisteredForAKeyDrawnMissingLeavesThePlaceholderAlone) {
+    // Both keys draw the shared placeholder first; then the game registers one of them.
+    const ReferenceRect missing{100, 200, 400, 400};
+    const ReferenceRect later{780, 200, 400, 400};
+    FrameDescription frame;
+    frame.clear_colour = {0, 0, 0, 1};
+    for (const auto& [rect, key] : {std::pair{missing, "textures/no_such_picture.png"},
+                                    std::pair{later, "gen:bus_stop_ad"}}) {
+        UiQuad q;
+        q.rect = rect;
+        q.texture = key;
+        frame.ui.push_back(q);
+    }
+    draw_and_capture(frame, "before_register");
+    Image green;
+    green.width = 4;
+    green.height = 4;
+    for (int i = 0; i < 16; ++i) green.pixels.insert(green.pixels.end(), {0, 200, 0, 255});
+    renderer_->register_texture("gen:bus_stop_ad", green);
+    // A texture made afterwards may take a deleted name: make one, as a loaded file would.
+    renderer_->register_texture("gen:other_ad", green);
+    const Image image = draw_and_capture(frame, "after_register");
+    int magenta = 0;
+    int not_placeholder = 0;
+    for (int y = 210; y < 590; ++y) {
+        for (int x = 110; x < 490; ++x) {
+            const std::uint8_t* p = image.at(x, y);
+            // The placeholder is a checker of magenta and a dark purple: green never shows.
+            if (near_colour(p, 255, 0, 255, 40)) ++magenta;
+            if (p[1] > 40) ++not_placeholder;
+        }
+    }
+    EXPECT_GT(magenta, 380 * 380 / 4);
+    EXPECT_EQ(not_placeholder, 0);
+    EXPECT_TRUE(near_colour(image.at(980, 400), 0, 200, 0, 4));
+}
+
 // ---- interface quads ------------------------------------------------------------------
 
 struct QuadProbe {
@@ -420,6 +457,40 @@ TEST_F(DisplayTest, TextIsShapedOnceAndReusedAcrossFrames) {
     for (int i = 0; i < 5; ++i) renderer_->draw(frame, window_->drawable_size());
     EXPECT_EQ(renderer_->stats().text_rasterised, after_first);
     EXPECT_EQ(renderer_->stats().text_cache_entries, frame.ui.size());
+}
+
+TEST_F(DisplayTest, TinyTextCacheStillDrawsEveryLabelOfAFrame) {
+    // Each new label evicts the ones before it from a one-byte cache while the frame's
+    // interface is still being batched: every label must draw its own text all the same.
+    FrameDescription frame;
+    frame.clear_colour = {0, 0, 0, 1};
+    for (int i = 0; i < 12; ++i) {
+        TextItem t;
+        t.text = "Stop " + std::to_string(i + 1) + std::string(static_cast<std::size_t>(i), 'I');
+        t.font_size = 40;
+        t.align = HorizontalAlign::left;
+        t.rect = {40.0f + 620.0f * static_cast<float>(i % 2),
+                  20.0f + 130.0f * static_cast<float>(i / 2), 600, 120};
+        frame.ui.push_back(t);
+    }
+    const Image expected = draw_and_capture(frame, "labels_roomy_cache");
+    renderer_.reset();
+    RendererOptions options;
+    options.text_cache_bytes = 1;
+    renderer_ = Renderer::create(options, log_);
+    ASSERT_TRUE(renderer_);
+    for (int pass = 0; pass < 2; ++pass) {
+        const Image image = draw_and_capture(frame, "labels_tiny_cache_" + std::to_string(pass));
+        int differing = 0;
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                const std::uint8_t* e = expected.at(x, y);
+                differing += near_colour(image.at(x, y), e[0], e[1], e[2], 2) ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "frame " << pass;
+        EXPECT_EQ(renderer_->stats().text_cache_entries, 1u);
+    }
 }
 
 TEST_F(DisplayTest, ScreenshotFileRoundTrips) {

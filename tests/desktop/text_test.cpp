@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,33 @@ TEST_F(ShapingTest, ForceRightToLeftMovesTrailingPunctuation) {
     ASSERT_EQ(forced.height, normal.height);
     EXPECT_NEAR(forced.width, normal.width, 2);
     EXPECT_NE(forced.coverage, normal.coverage);
+}
+
+// ---- fonts ------------------------------------------------------------------------------
+
+TEST_F(ShapingTest, OpenFontsStayBoundedAcrossManyPixelSizes) {
+    // Every window height rasterises labels at new sizes; each size opens fonts.
+    for (int size = 6; size < 206; ++size) {
+        const TextBitmap b =
+            text_.render("Paramètres إعدادات 設定", size, TextDirection::automatic, size % 2 == 0);
+        ASSERT_GT(b.width, 0) << "size " << size;
+        ASSERT_LE(text_.fonts().open_count(), FontLibrary::kMaxOpenFonts) << "size " << size;
+    }
+    // Sizes whose fonts were closed open again.
+    EXPECT_GT(text_.render("Paramètres", 6, TextDirection::automatic, false).width, 0);
+}
+
+TEST_F(ShapingTest, FontThatFailedToOpenIsTriedAgain) {
+    const auto& latin = text_.fonts().faces_for(Script::latin, false);
+    ASSERT_FALSE(latin.empty());
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "mr-font-retry";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const FontFace later{(dir / "later.ttf").string(), latin.front().index, "Later"};
+    EXPECT_EQ(text_.fonts().open(later, 20), nullptr);  // not there (yet)
+    std::filesystem::copy_file(latin.front().file, later.file);
+    EXPECT_NE(text_.fonts().open(later, 20), nullptr);
+    std::filesystem::remove_all(dir);
 }
 
 // ---- cache ------------------------------------------------------------------------------

@@ -109,6 +109,25 @@ TEST_F(WindowTest, MousePositionsAreInReferenceCoordinates) {
     EXPECT_TRUE(in.pointer_held);
 }
 
+TEST_F(WindowTest, PointerAfterAResizeInTheSamePollUsesTheNewSize) {
+    window_->poll_events();
+    push_mouse_button(160, 100, true);  // before the resize: 1280 x 800
+    SDL_Event resize{};
+    resize.type = SDL_WINDOWEVENT;
+    resize.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    resize.window.data1 = 640;
+    resize.window.data2 = 400;
+    SDL_PushEvent(&resize);
+    push_mouse_button(160, 100, false);  // after it: 640 x 400
+    const InputFrame in = window_->poll_events();
+    ASSERT_TRUE(in.resized);
+    ASSERT_EQ(in.pointer.size(), 2u);
+    EXPECT_FLOAT_EQ(in.pointer[0].position.x, 160.0f);
+    EXPECT_FLOAT_EQ(in.pointer[0].position.y, 100.0f);
+    EXPECT_FLOAT_EQ(in.pointer[1].position.x, 320.0f);
+    EXPECT_FLOAT_EQ(in.pointer[1].position.y, 200.0f);
+}
+
 TEST_F(WindowTest, FirstFingerIsThePrimaryPointer) {
     window_->poll_events();
     push_finger(SDL_FINGERDOWN, 5, 0.25f, 0.5f);
@@ -134,6 +153,37 @@ TEST_F(WindowTest, QuitEventIsReported) {
     SDL_PushEvent(&e);
     EXPECT_TRUE(window_->poll_events().quit_requested);
 }
+
+struct AxesCase {
+    const char* name;
+    float stick, right_trigger, left_trigger;  // raw readings
+    float steering, accelerate, brake;         // what the game gets
+};
+
+class ControllerAxesTest : public ::testing::TestWithParam<AxesCase> {};
+
+TEST_P(ControllerAxesTest, DeadZonesHideRestingNoiseAndKeepFullTravel) {
+    const AxesCase& c = GetParam();
+    const ControllerAxes axes = controller_axes(c.stick, c.right_trigger, c.left_trigger);
+    EXPECT_TRUE(axes.connected);
+    EXPECT_NEAR(axes.steering, c.steering, 1e-5f);
+    EXPECT_NEAR(axes.accelerate, c.accelerate, 1e-5f);
+    EXPECT_NEAR(axes.brake, c.brake, 1e-5f);
+}
+
+// Stick zone 0.15, trigger zone 0.1: past the zone the output is rescaled to 0..1.
+INSTANTIATE_TEST_SUITE_P(
+    Readings, ControllerAxesTest,
+    ::testing::Values(AxesCase{"at_rest", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+                      AxesCase{"resting_drift_right", 0.1f, 0.05f, 0.08f, 0.0f, 0.0f, 0.0f},
+                      AxesCase{"resting_drift_left", -0.03f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+                      AxesCase{"zone_edge", 0.15f, 0.1f, 0.1f, 0.0f, 0.0f, 0.0f},
+                      AxesCase{"full_right", 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f},
+                      AxesCase{"full_left", -1.0f, 0.0f, 1.0f, -1.0f, 0.0f, 1.0f},
+                      AxesCase{"half_way", 0.575f, 0.55f, 0.55f, 0.5f, 0.5f, 0.5f},
+                      AxesCase{"half_left", -0.575f, 0.0f, 0.0f, -0.5f, 0.0f, 0.0f},
+                      AxesCase{"negative_trigger", 0.0f, -0.5f, -1.0f, 0.0f, 0.0f, 0.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DisplayCheck, NoDisplayVariablesMeansNoDisplay) {
     const char* x11 = std::getenv("DISPLAY");

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "app/desktop/audio.h"
+#include "app/desktop/frame_limiter.h"
 #include "app/desktop/renderer.h"
 #include "app/desktop/scene_frame.h"
+#include "app/headless/drive_commands.h"
 #include "platform/game.h"
 #include "scenes/game_setup.h"
 
@@ -55,6 +58,8 @@ void feed_input(Game& game, const InputFrame& in, std::vector<int>& fingers) {
 
 int run_window(const headless::RunOptions& options, const std::string& screenshot, int frames) {
     headless::Runner runner(options, [](Game& g) { game::register_game(g); });
+    // The same script commands as --headless: a script that drives runs in a window too.
+    headless::register_drive_commands(runner);
     Game& game = runner.game();
 
     WindowOptions wo;
@@ -92,6 +97,10 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
 
     SceneFrameBuilder builder;
     std::vector<int> fingers;  // extra fingers fed to the game last frame
+    // Without vsync an interactive window is held to the display's rate (60 Hz when it
+    // does not say); screenshot runs step a fixed 1/60 s and are never slowed down.
+    std::optional<FrameLimiter> limiter;
+    if (screenshot.empty() && !window->vsync()) limiter.emplace(window->refresh_rate());
     auto last = std::chrono::steady_clock::now();
     int drawn = 0;
     while (!game.quit_requested()) {
@@ -121,6 +130,7 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
             break;
         }
         window->swap();
+        if (limiter) limiter->wait();
     }
     game.notify_quit();
     return code;

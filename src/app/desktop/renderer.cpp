@@ -340,6 +340,9 @@ struct Renderer::Impl {
     ModelLibrary models;
     std::unique_ptr<TextRasteriser> text;
     std::unique_ptr<LruCache<TextKey, TextTexture, TextKeyHash>> text_cache;
+    // Text textures evicted while a frame is built: the frame's batched interface draw may
+    // still use them, so they are deleted after it (delete_retired_text()).
+    std::vector<GLuint> retired_text;
     RenderStats stats;
 
     GLuint world_program = 0;
@@ -367,7 +370,8 @@ struct Renderer::Impl {
     std::vector<UiBatch> ui_batches;
 
     ~Impl() {
-        text_cache.reset();  // deletes text textures through the eviction callback
+        text_cache.reset();  // retires text textures through the eviction callback
+        delete_retired_text();
         for (GLuint id : owned_textures) glDeleteTextures(1, &id);
         for (GpuMesh& m : meshes) {
             glDeleteVertexArrays(1, &m.vao);
@@ -403,6 +407,11 @@ struct Renderer::Impl {
     void push_quad(GLuint texture, const std::array<glm::vec2, 4>& corners, glm::vec4 uv,
                    glm::vec4 colour);
     const TextTexture* text_texture(const TextItem& item, int pixel_size);
+    void delete_retired_text() {
+        if (!retired_text.empty())
+            glDeleteTextures(static_cast<GLsizei>(retired_text.size()), retired_text.data());
+        retired_text.clear();
+    }
 };
 
 bool Renderer::Impl::build() {
@@ -517,8 +526,16 @@ void Renderer::Impl::build_shadow_map() {
 
 TextureEntry Renderer::Impl::add_texture(const std::string& key, const Image& image) {
     if (auto it = textures.find(key); it != textures.end() && owned_textures.count(it->second.id)) {
-        glDeleteTextures(1, &it->second.id);
-        owned_textures.erase(it->second.id);
+        // A key that was missing holds the shared placeholder: other keys still draw it, so
+        // it stays (it is deleted with the renderer). Only a texture of this key alone goes.
+        const GLuint old = it->second.id;
+        const bool shared = std::any_of(textures.begin(), textures.end(), [&](const auto& other) {
+            return other.first != key && other.second.id == old;
+        });
+        if (!shared) {
+            glDeleteTextures(1, &old);
+            owned_textures.erase(old);
+        }
     }
     TextureEntry entry{upload_rgba(image, true), image.width, image.height};
     owned_textures.insert(entry.id);
@@ -913,8 +930,8 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options, Log& 
     impl.text = std::make_unique<TextRasteriser>(&log);
     impl.text->set_force_right_to_left(options.force_right_to_left);
     impl.text_cache = std::make_unique<LruCache<TextKey, TextTexture, TextKeyHash>>(
-        options.text_cache_bytes, [](TextTexture& t) {
-            if (t.id) glDeleteTextures(1, &t.id);
+        options.text_cache_bytes, [&impl](TextTexture& t) {
+            if (t.id) impl.retired_text.push_back(t.id);
         });
     if (!impl.build()) return nullptr;
     return r;
@@ -948,6 +965,7 @@ void Renderer::draw(const FrameDescription& frame, glm::ivec2 size) {
         impl.world_pass(frame, size, view_projection, light_view_projection, shadows);
     }
     impl.ui_pass(frame, size);
+    impl.delete_retired_text();
     glBindVertexArray(0);
     glUseProgram(0);
     impl.stats.text_cache_entries = impl.text_cache->size();

@@ -168,11 +168,12 @@ void SceneFrameBuilder::add_interface(Game& game, FrameDescription& f) {
             f.ui.emplace_back(text);
         }
     }
+    // Pixel insets are window pixels already (the game sizes its GUI textures to the
+    // screen itself), so they are copied as they are.
     for (mr::ScreenTexture* t : ui.screen_textures()) {
         desktop::ScreenTexture st;
-        const Vec2 scale = Vec2(1, 1);
-        st.x = t->pixel_inset.x * scale.x;
-        st.y = t->pixel_inset.y * scale.y;
+        st.x = t->pixel_inset.x;
+        st.y = t->pixel_inset.y;
         st.width = t->pixel_inset.w;
         st.height = t->pixel_inset.h;
         st.texture = t->picture;
@@ -206,6 +207,7 @@ void SceneFrameBuilder::add_interface(Game& game, FrameDescription& f) {
 }
 
 void SceneFrameBuilder::add_sound(Game& game, FrameDescription& f) {
+    std::unordered_map<std::uint64_t, std::uint64_t> present;  // source -> last serial heard
     for (AudioSource* s : game.find_objects_of_type<AudioSource>()) {
         const std::uint64_t source =
             (static_cast<std::uint64_t>(s->id().index) << 32) | s->id().generation;
@@ -219,15 +221,32 @@ void SceneFrameBuilder::add_sound(Game& game, FrameDescription& f) {
             v.loop = s->loop;
             f.sound.voices.push_back(std::move(v));
         }
-        std::uint64_t& seen = one_shots_seen_[source];
-        for (const auto& shot : s->one_shots()) {
+        const auto& shots = s->one_shots();
+        auto known = one_shots_seen_.find(source);
+        std::uint64_t seen = 0;
+        if (known != one_shots_seen_.end()) {
+            seen = known->second;
+        } else {
+            // A source seen for the first time: only what it started since the previous
+            // build is new (nothing, on the first build, after a script ran undrawn).
+            for (const auto& shot : shots) {
+                if (!built_ || shot.started < last_build_time_) seen = shot.serial;
+            }
+        }
+        for (const auto& shot : shots) {
             if (shot.serial <= seen) continue;
             seen = shot.serial;
-            if (!s->mute)
+            if (s->enabled() && !s->mute)
                 f.sound.one_shots.push_back(
                     desktop::OneShot{audio_path(shot.clip), shot.volume, 1.0f});
         }
+        present[source] = seen;
     }
+    // Sources that are gone (or on inactive objects) are forgotten; one coming back is a
+    // first sight again.
+    one_shots_seen_ = std::move(present);
+    built_ = true;
+    last_build_time_ = game.time().unscaled_time();
 }
 
 }  // namespace mr::desktop

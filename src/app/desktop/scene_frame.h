@@ -18,6 +18,9 @@ class Game;
 namespace mr::desktop {
 
 /// Builds frame descriptions from a game, remembering which one-shots it already sent.
+/// One-shots are sent once each, from the frame they were started in: those a source held
+/// before the builder first saw it (a script that ran without drawing, an object that was
+/// inactive) count as heard, and so do those of a disabled or muted source.
 class SceneFrameBuilder {
 public:
     /// The frame for the game's current state.
@@ -28,6 +31,9 @@ private:
     void add_interface(Game& game, FrameDescription& f);
     void add_sound(Game& game, FrameDescription& f);
     std::unordered_map<std::uint64_t, std::uint64_t> one_shots_seen_;  // source -> serial
+    // Whether a frame was built before, and the game's unscaled time at that build.
+    bool built_ = false;
+    double last_build_time_ = 0;
 };
 
 /// Engine world matrix to renderer world matrix (see the file comment).

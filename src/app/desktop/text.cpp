@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <list>
 #include <map>
 #include <optional>
 #include <set>
@@ -295,13 +296,14 @@ struct FontLibrary::Impl {
     Log* log = nullptr;
     FcConfig* config = nullptr;
     std::map<std::pair<int, bool>, std::vector<FontFace>> faces;  // (script, bold)
-    std::map<std::pair<std::string, int>, TTF_Font*> open;        // (file#index, size)
-    std::set<std::string> failed;                                 // logged once each
+    // Open fonts by (file#index, size), most recently used first.
+    using OpenKey = std::pair<std::string, int>;
+    std::list<std::pair<OpenKey, TTF_Font*>> open;
+    std::map<OpenKey, decltype(open)::iterator> open_index;
+    std::set<std::string> failed;  // logged once each
 
     ~Impl() {
-        for (auto& [key, font] : open) {
-            if (font) TTF_CloseFont(font);
-        }
+        for (auto& [key, font] : open) TTF_CloseFont(font);
         if (config) FcConfigDestroy(config);
     }
 
@@ -394,18 +396,34 @@ const std::vector<FontFace>& FontLibrary::faces_for(Script script, bool bold) {
 }
 
 TTF_Font* FontLibrary::open(const FontFace& face, int pixel_size) {
-    const auto key = std::make_pair(face.file + "#" + std::to_string(face.index), pixel_size);
-    if (auto it = impl_->open.find(key); it != impl_->open.end()) return it->second;
+    Impl& m = *impl_;
+    auto key = std::make_pair(face.file + "#" + std::to_string(face.index), pixel_size);
+    if (auto it = m.open_index.find(key); it != m.open_index.end()) {
+        m.open.splice(m.open.begin(), m.open, it->second);
+        return it->second->second;
+    }
     TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), pixel_size, face.index);
     if (!font) {
-        if (impl_->failed.insert(key.first).second && impl_->log) {
-            impl_->log->errorf("text: cannot open font {}: {}", face.file, TTF_GetError());
+        // Not remembered: running out of file descriptors, say, passes, and the next
+        // call tries again. Logged once per file all the same.
+        if (m.failed.insert(key.first).second && m.log) {
+            m.log->errorf("text: cannot open font {}: {}", face.file, TTF_GetError());
         }
-    } else {
-        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+        return nullptr;
     }
-    impl_->open.emplace(key, font);
+    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    m.open.emplace_front(key, font);
+    m.open_index.emplace(std::move(key), m.open.begin());
+    while (m.open.size() > kMaxOpenFonts) {
+        TTF_CloseFont(m.open.back().second);
+        m.open_index.erase(m.open.back().first);
+        m.open.pop_back();
+    }
     return font;
+}
+
+std::size_t FontLibrary::open_count() const {
+    return impl_->open.size();
 }
 
 FontFace FontLibrary::face_covering(std::u32string_view text, Script script, bool bold,

@@ -73,9 +73,13 @@ struct FontFace {
     bool operator==(const FontFace&) const = default;
 };
 
-/// Finds fonts through fontconfig and keeps them open per pixel size.
+/// Finds fonts through fontconfig and keeps the most recently used ones open per pixel
+/// size (at most kMaxOpenFonts: every window height rasterises at new sizes).
 class FontLibrary {
 public:
+    /// Open (face, pixel size) pairs kept at most; the least recently used is closed.
+    static constexpr std::size_t kMaxOpenFonts = 32;
+
     /// Loads the fontconfig configuration; `log` (may be null) gets one line per problem.
     explicit FontLibrary(Log* log);
     ~FontLibrary();
@@ -89,8 +93,11 @@ public:
     /// faces that does, else any other preferred face that does, else the one covering most.
     /// Empty file when no font at all could be opened.
     FontFace face_covering(std::u32string_view text, Script script, bool bold, int pixel_size);
-    /// The face opened at a pixel size, cached; nullptr when it cannot be opened.
+    /// The face opened at a pixel size, cached; nullptr when it cannot be opened (tried
+    /// again on the next call). The font stays valid until the next open().
     _TTF_Font* open(const FontFace& face, int pixel_size);
+    /// Number of fonts open now.
+    std::size_t open_count() const;
 
 private:
     struct Impl;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -95,6 +96,23 @@ float axis_value(SDL_GameController* controller, SDL_GameControllerAxis axis) {
 
 }  // namespace
 
+float apply_dead_zone(float value, float zone) {
+    const float magnitude = std::min(std::abs(value), 1.0f);
+    if (magnitude <= zone) return 0.0f;
+    const float scaled = (magnitude - zone) / (1.0f - zone);
+    return value < 0.0f ? -scaled : scaled;
+}
+
+ControllerAxes controller_axes(float left_stick_x, float right_trigger, float left_trigger) {
+    ControllerAxes axes;
+    axes.connected = true;
+    axes.steering = apply_dead_zone(left_stick_x, kStickDeadZone);
+    // Triggers rest at 0; a reading below it is noise, not a negative pedal.
+    axes.accelerate = apply_dead_zone(std::max(0.0f, right_trigger), kTriggerDeadZone);
+    axes.brake = apply_dead_zone(std::max(0.0f, left_trigger), kTriggerDeadZone);
+    return axes;
+}
+
 // ---- creation ---------------------------------------------------------------------------
 
 std::unique_ptr<Window> Window::create(const WindowOptions& options, Log& log) {
@@ -149,9 +167,12 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, Log& log) {
     SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
     w->msaa_samples_ = samples;
     w->fullscreen_ = options.fullscreen;
-    w->set_vsync(options.vsync);
-    log.infof("window: {}x{}, GL {} ({}), MSAA {}", options.width, options.height,
-              reinterpret_cast<const char*>(glGetString(GL_VERSION)), w->gl_renderer(), samples);
+    if (!w->set_vsync(options.vsync) && options.vsync) {
+        log.info("window: the driver refused vsync; frames are paced by the game loop");
+    }
+    log.infof("window: {}x{}, GL {} ({}), MSAA {}, vsync {}", options.width, options.height,
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)), w->gl_renderer(), samples,
+              w->vsync_ ? "on" : "off");
     return w;
 }
 
@@ -209,7 +230,8 @@ InputFrame Window::poll_events() {
     int win_w = 1;
     int win_h = 1;
     SDL_GetWindowSize(window_, &win_w, &win_h);
-    const glm::ivec2 window_size{std::max(win_w, 1), std::max(win_h, 1)};
+    // Updated by a resize in the queue: pointer events after it are in the new size.
+    glm::ivec2 window_size{std::max(win_w, 1), std::max(win_h, 1)};
     auto pointer = [&](PointerPhase phase, glm::vec2 reference, bool touch) {
         pointer_position_ = reference;
         if (phase == PointerPhase::down) pointer_held_ = true;
@@ -230,7 +252,12 @@ InputFrame Window::poll_events() {
                 in.quit_requested = true;
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) in.resized = drawable_size();
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    // data1 x data2 is the new size in window coordinates (what mouse
+                    // positions use); the drawable may have more pixels on high-DPI screens.
+                    window_size = {std::max(e.window.data1, 1), std::max(e.window.data2, 1)};
+                    in.resized = drawable_size();
+                }
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) in.quit_requested = true;
                 break;
             case SDL_KEYDOWN:
@@ -312,11 +339,9 @@ InputFrame Window::poll_events() {
     for (const auto& [id, at] : extra_fingers_) in.extra_touches.emplace_back(id, at);
     in.pointer_position = pointer_position_;
     if (auto* pad = static_cast<SDL_GameController*>(controller_)) {
-        in.controller.connected = true;
-        in.controller.steering = axis_value(pad, SDL_CONTROLLER_AXIS_LEFTX);
-        in.controller.accelerate =
-            std::max(0.0f, axis_value(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-        in.controller.brake = std::max(0.0f, axis_value(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+        in.controller = controller_axes(axis_value(pad, SDL_CONTROLLER_AXIS_LEFTX),
+                                        axis_value(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT),
+                                        axis_value(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
     }
     return in;
 }
@@ -343,9 +368,20 @@ void Window::toggle_fullscreen() {
 }
 
 bool Window::set_vsync(bool on) {
-    if (!on) return SDL_GL_SetSwapInterval(0) == 0;
+    if (!on) {
+        vsync_ = false;
+        return SDL_GL_SetSwapInterval(0) == 0;
+    }
     // Adaptive vsync first (late frames tear instead of halving the rate), then plain.
-    return SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    return vsync_;
+}
+
+int Window::refresh_rate() const {
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    SDL_DisplayMode mode{};
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return std::max(mode.refresh_rate, 0);
 }
 
 void Window::set_size(int width, int height) {

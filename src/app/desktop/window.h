@@ -7,7 +7,7 @@
 // for software GL; falls back to none),
 // mouse and touch as one primary pointer in reference coordinates (1280 x 800, y down),
 // named keys, one game controller (left stick X steering, right trigger accelerate, left
-// trigger brake, buttons as keys), quit requests and resizes.
+// trigger brake, each with a dead zone; buttons as keys), quit requests and resizes.
 
 #include <cstdint>
 #include <map>
@@ -66,6 +66,18 @@ struct ControllerAxes {
     float brake = 0.0f;       ///< left trigger, 0..1
 };
 
+/// Dead zone of the left stick: a stick at rest reads up to about 0.1 off centre.
+inline constexpr float kStickDeadZone = 0.15f;
+/// Dead zone of the triggers.
+inline constexpr float kTriggerDeadZone = 0.1f;
+
+/// `value` (-1..1) with |value| <= `zone` read as 0 and the rest rescaled so the output
+/// still runs 0..1 (with value's sign) from the zone's edge to full travel.
+float apply_dead_zone(float value, float zone);
+/// Driving axes from raw controller readings (stick -1..1, triggers 0..1), dead zones
+/// applied; `connected` is set.
+ControllerAxes controller_axes(float left_stick_x, float right_trigger, float left_trigger);
+
 /// Everything the event pump collected since the previous call.
 struct InputFrame {
     std::vector<PointerEvent> pointer;   ///< in arrival order
@@ -101,6 +113,10 @@ public:
     bool fullscreen() const { return fullscreen_; }
     /// Turns vsync on or off; false when the driver refused.
     bool set_vsync(bool on);
+    /// Whether swap() waits for the display refresh (vsync asked for and granted).
+    bool vsync() const { return vsync_; }
+    /// Refresh rate of the display the window is on, Hz; 0 when unknown.
+    int refresh_rate() const;
     /// Resizes the client area (windowed mode), pixels.
     void set_size(int width, int height);
     /// Multisample count the context got (0 without MSAA).
@@ -126,6 +142,7 @@ private:
     std::vector<std::string> keys_held_;
     std::map<std::int64_t, glm::vec2> extra_fingers_;
     int msaa_samples_ = 0;
+    bool vsync_ = false;
     bool video_ready_ = false;
 };
 
