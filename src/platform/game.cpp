@@ -248,6 +248,8 @@ void Game::walk(std::vector<Component*>& list, void (Component::*fn)()) {
 void Game::set_paused(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;
+    // What is held when the game pauses is let go; the up edges come with the next frame.
+    if (paused) input_.release_all();
     std::vector<Ref<Component>> all;
     for (const auto& o : objects_list_) {
         for (const auto& c : o->components_) all.emplace_back(c.get());

@@ -16,7 +16,8 @@ void Input::feed_pointer_move(Vec2 p) {
     queue_.push_back({Kind::pointer_move, p, {}});
 }
 void Input::feed_pointer_up() {
-    queue_.push_back({Kind::pointer_up, pointer_pos_, {}});
+    // Released where the pointer is when the up is seen (after the moves before it).
+    queue_.push_back({Kind::pointer_up, {}, {}});
 }
 void Input::feed_key_down(std::string_view k) {
     queue_.push_back({Kind::key_down, {}, std::string(k)});
@@ -29,10 +30,10 @@ void Input::set_axis(std::string_view name, float value) {
 }
 
 void Input::feed_touch(int id, Vec2 p) {
-    touches_[id] = p;
+    queue_.push_back({Kind::touch, p, {}, id});
 }
 void Input::feed_touch_up(int id) {
-    touches_.erase(id);
+    queue_.push_back({Kind::touch_up, {}, {}, id});
 }
 
 bool Input::held_inside(const Rect& r) const {
@@ -45,18 +46,17 @@ bool Input::held_inside(const Rect& r) const {
 
 void Input::release_all() {
     queue_.clear();
-    if (pointer_held_) queue_.push_back({Kind::pointer_up, pointer_pos_, {}});
+    if (pointer_held_) queue_.push_back({Kind::pointer_up, {}, {}});
     for (const auto& k : held_) queue_.push_back({Kind::key_up, {}, k});
     axes_.clear();
     touches_.clear();
 }
 
 void Input::begin_frame() {
-    extra_touches_.clear();
-    for (const auto& [id, p] : touches_) extra_touches_.push_back(p);
     pointer_down_ = pointer_up_ = false;
     down_.clear();
     up_.clear();
+    std::unordered_set<int> fingers_down;  // extra fingers that went down this frame
     while (!queue_.empty()) {
         Event& e = queue_.front();
         bool consumed = true;
@@ -71,7 +71,11 @@ void Input::begin_frame() {
                 }
                 break;
             case Kind::pointer_move:
-                pointer_pos_ = e.pos;
+                // A move after a down or an up would put that edge somewhere else.
+                if (pointer_down_ || pointer_up_)
+                    consumed = false;
+                else
+                    pointer_pos_ = e.pos;
                 break;
             case Kind::pointer_up:
                 if (pointer_down_) {
@@ -96,10 +100,23 @@ void Input::begin_frame() {
                     up_.insert(e.key);
                 }
                 break;
+            case Kind::touch:
+                // Lifted and put down again within one frame, a finger simply stays held.
+                if (touches_.insert_or_assign(e.finger, e.pos).second)
+                    fingers_down.insert(e.finger);
+                break;
+            case Kind::touch_up:
+                if (fingers_down.contains(e.finger))
+                    consumed = false;  // a tap between two frames is held for one frame
+                else
+                    touches_.erase(e.finger);
+                break;
         }
         if (!consumed) break;
         queue_.pop_front();
     }
+    extra_touches_.clear();
+    for (const auto& [id, p] : touches_) extra_touches_.push_back(p);
 }
 
 }  // namespace mr

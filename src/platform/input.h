@@ -58,20 +58,25 @@ public:
     void feed_touch(int id, Vec2 reference_pos);
     /// Extra finger `id` lifted.
     void feed_touch_up(int id);
-    /// Releases everything held (focus lost, scene tools).
+    /// Releases everything held (focus lost, game paused): the pointer's and the keys' up
+    /// edges come with the next frame; axes and extra fingers drop at once. Events fed but
+    /// not yet seen are dropped.
     void release_all();
 
     // --- main loop -------------------------------------------------------------
     /// Turns the events fed since the last frame into this frame's edges. An event that
-    /// would undo an edge of this frame (down then up) waits for the next frame.
+    /// would undo an edge of this frame (down then up, a finger down then lifted) waits
+    /// for the next frame, and so does a pointer move after a pointer edge, so that the
+    /// edge is seen where it happened. Waiting events keep their order.
     void begin_frame();
 
 private:
-    enum class Kind { pointer_down, pointer_move, pointer_up, key_down, key_up };
+    enum class Kind { pointer_down, pointer_move, pointer_up, key_down, key_up, touch, touch_up };
     struct Event {
         Kind kind;
         Vec2 pos;
         std::string key;
+        int finger = 0;
     };
     std::deque<Event> queue_;
     bool pointer_down_ = false, pointer_held_ = false, pointer_up_ = false;

@@ -60,6 +60,7 @@ void AudioSource::awake() {
 }
 
 void AudioSource::play() {
+    if (!is_active_and_enabled()) return;
     playing_ = !clip.empty();
     started_ = game().time().unscaled_time();
     ++play_serial_;
@@ -70,7 +71,8 @@ void AudioSource::stop() {
 }
 
 bool AudioSource::is_playing() const {
-    if (!playing_) return false;
+    // Hidden or disabled since play(), before on_disable has stopped it.
+    if (!playing_ || !is_active_and_enabled()) return false;
     if (loop) return true;
     const double len = game().audio_clips().length(clip) / (pitch > 0.01f ? pitch : 0.01f);
     return play_time() < len;

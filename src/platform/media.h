@@ -54,10 +54,13 @@ public:
     bool play_on_awake = false;
 
     void awake() override;
-    /// Starts the clip from its beginning.
+    /// A hidden or disabled source falls silent, as the player hears it.
+    void on_disable() override { stop(); }
+    /// Starts the clip from its beginning; a hidden or disabled source stays silent.
     void play();
     void stop();
-    /// True while the clip plays (a non-looping clip ends after its length / pitch).
+    /// True while the clip plays (a non-looping clip ends after its length / pitch);
+    /// never on a hidden object or while the source is disabled.
     bool is_playing() const;
     /// Plays `clip` once over whatever plays, without stopping it.
     void play_one_shot(std::string_view clip, float volume = 1.0f);

@@ -60,12 +60,9 @@ Tween& Tweens::fade_to(GameObject& o, float alpha, float s) {
 }
 
 void Tweens::stop_all(const GameObject& o) {
-    if (advancing_) {
-        for (Tween& t : tweens_)
-            if (t.target.get() == &o) t.over = true;
-        return;
-    }
-    std::erase_if(tweens_, [&](const Tween& t) { return t.target.get() == &o; });
+    // Only marked: the tween is removed when the tweens next advance.
+    for (Tween& t : tweens_)
+        if (t.target.get() == &o) t.over = true;
 }
 
 std::size_t Tweens::count(const GameObject& o) const {
@@ -74,20 +71,21 @@ std::size_t Tweens::count(const GameObject& o) const {
                       [&](const Tween& t) { return !t.over && t.target.get() == &o; }));
 }
 
-float Tweens::current_alpha(GameObject& o) {
-    if (auto* e = o.get_component<UiElement>()) return e->color.a;
-    if (auto* t = o.get_component<ScreenTexture>()) return t->color.a;
-    if (auto* t = o.get_component<ScreenText>()) return t->color.a;
-    if (auto* m = o.get_component<MeshRenderer>()) return m->color.a;
-    return 1.0f;
+std::size_t Tweens::size() const {
+    return static_cast<std::size_t>(
+        std::count_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return !t.over; }));
 }
 
-void Tweens::set_alpha(GameObject& o, float a) {
-    for (auto* e : o.get_components<UiElement>()) e->set_alpha(a);
-    if (auto* t = o.get_component<ScreenTexture>()) t->set_alpha(a);
-    if (auto* t = o.get_component<ScreenText>()) t->set_alpha(a);
-    if (auto* m = o.get_component<MeshRenderer>()) m->color.a = a;
+namespace {
+// The alpha a fade sets on `c`, or null for a component without one.
+float* alpha_of(Component& c) {
+    if (auto* e = dynamic_cast<UiElement*>(&c)) return &e->color.a;
+    if (auto* t = dynamic_cast<ScreenTexture*>(&c)) return &t->color.a;
+    if (auto* t = dynamic_cast<ScreenText*>(&c)) return &t->color.a;
+    if (auto* m = dynamic_cast<MeshRenderer*>(&c)) return &m->color.a;
+    return nullptr;
 }
+}  // namespace
 
 void Tweens::apply(Tween& t, float f) {
     GameObject& o = *t.target;
@@ -107,7 +105,11 @@ void Tweens::apply(Tween& t, float f) {
             tr.set_local_euler_angles(v);
             break;
         case Tween::Kind::fade:
-            set_alpha(o, v.x);
+            for (auto& [ref, from] : t.fade_from) {
+                if (Component* c = ref.get()) {
+                    if (float* a = alpha_of(*c)) *a = from + (t.to.x - from) * f;
+                }
+            }
             break;
         case Tween::Kind::punch_scale:
         case Tween::Kind::punch_position: {
@@ -125,13 +127,12 @@ void Tweens::apply(Tween& t, float f) {
 }
 
 void Tweens::advance(float dt) {
-    if (dt <= 0) return;
-    // Index walk: completion handlers may start new tweens (appended, run next frame) or
-    // stop others (marked over, removed after the walk).
-    const std::size_t count_now = tweens_.size();
-    advancing_ = true;
-    for (std::size_t i = 0; i < count_now; ++i) {
-        Tween& t = tweens_[i];
+    // Walk over the tweens there were when the pass began: completion handlers may start
+    // new tweens (appended, run next frame) or stop others (marked over, removed after the
+    // walk), and neither moves the tweens already in the list.
+    auto it = tweens_.begin();
+    for (std::size_t left = dt > 0 ? tweens_.size() : 0; left > 0; --left, ++it) {
+        Tween& t = *it;
         if (t.over) continue;
         GameObject* o = t.target.get();
         if (!o) {
@@ -164,7 +165,10 @@ void Tweens::advance(float dt) {
                     t.from = tr.local_euler_angles();
                     break;
                 case Tween::Kind::fade:
-                    t.from = Vec3(current_alpha(*o));
+                    t.fade_from.clear();
+                    for (const auto& c : o->components()) {
+                        if (const float* a = alpha_of(*c)) t.fade_from.emplace_back(c.get(), *a);
+                    }
                     break;
             }
         }
@@ -182,13 +186,12 @@ void Tweens::advance(float dt) {
             } else {
                 t.over = true;
                 if (t.on_complete) {
-                    auto done = t.on_complete;  // may add tweens, invalidating `t`
+                    auto done = t.on_complete;  // a copy: the handler may reassign it
                     done();
                 }
             }
         }
     }
-    advancing_ = false;
     std::erase_if(tweens_, [](const Tween& t) { return t.over; });
 }
 

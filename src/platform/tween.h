@@ -3,11 +3,18 @@
 //
 //   game.tweens().scale_to(button, {1.2f, 1.2f, 1}, 0.3f).ease = Ease::out_elastic;
 //
-// Fades set the alpha of the object's interface element, screen texture, screen text
-// or mesh material. A tween whose object is gone ends quietly.
+// Fades set the alpha of every interface element, screen texture, screen text and mesh
+// material of the object, each from the alpha it had when the fade started. A tween whose
+// object is gone ends quietly.
+//
+// The Tween& a tween call returns stays valid while the tween runs, whatever tweens are
+// started or stopped meanwhile; tweens that ended or were stopped are removed only when
+// the tweens advance (step 7 of the frame).
 
 #include <cstdint>
 #include <functional>
+#include <list>
+#include <utility>
 #include <vector>
 
 #include "platform/math.h"
@@ -15,6 +22,7 @@
 
 namespace mr {
 
+class Component;
 class Game;
 class GameObject;
 
@@ -42,6 +50,8 @@ struct Tween {
     bool forward = true;
     bool over = false;  // finished or stopped; removed at the end of the frame's pass
     std::uint64_t id = 0;
+    /// Fades: each faded component with the alpha it started from.
+    std::vector<std::pair<Ref<Component>, float>> fade_from;
 };
 
 /// The tweens of one game.
@@ -64,9 +74,10 @@ public:
     Tween& fade_to(GameObject& o, float alpha, float seconds);
     /// Stops every tween on `o` where it stands.
     void stop_all(const GameObject& o);
-    /// Number of tweens on `o`.
+    /// Number of tweens running on `o`.
     std::size_t count(const GameObject& o) const;
-    std::size_t size() const { return tweens_.size(); }
+    /// Number of tweens running.
+    std::size_t size() const;
 
     /// Advances every tween by this frame's scaled time (main loop).
     void advance(float dt);
@@ -74,13 +85,11 @@ public:
 private:
     Tween& add(Tween::Kind kind, GameObject& o, const Vec3& to, float seconds);
     void apply(Tween& t, float f);
-    static float current_alpha(GameObject& o);
-    static void set_alpha(GameObject& o, float a);
 
     Game& game_;
-    std::vector<Tween> tweens_;
+    // A list, so that a Tween& survives tweens being added and others being removed.
+    std::list<Tween> tweens_;
     std::uint64_t next_id_ = 1;
-    bool advancing_ = false;  // stops during the pass only mark tweens, so indices hold
 };
 
 }  // namespace mr

@@ -26,13 +26,30 @@ void canvas_pose(const GameObject& o, Vec2& pos, Vec2& scale) {
     }
 }
 
+// Adds the elements of `o` and its children, leaving out canvases inside (each canvas
+// lists its own elements).
 void collect(const GameObject& o, std::vector<UiElement*>& out) {
-    if (!o.active_in_hierarchy()) return;
+    if (!o.active_in_hierarchy() || o.get_component<Canvas>()) return;
     for (const auto& c : o.components()) {
         if (auto* e = dynamic_cast<UiElement*>(c.get()); e && e->enabled() && !e->destroy_pending())
             out.push_back(e);
     }
     for (const GameObject* child : o.children()) collect(*child, out);
+}
+
+// A canvas shows while it and every canvas above it are enabled.
+bool canvas_shown(const Canvas& c) {
+    for (const GameObject* g = &c.game_object(); g; g = g->parent()) {
+        for (const Canvas* above : g->get_components<Canvas>())
+            if (!above->enabled()) return false;
+    }
+    return true;
+}
+
+bool is_within(const GameObject* o, const GameObject& ancestor) {
+    for (; o; o = o->parent())
+        if (o == &ancestor) return true;
+    return false;
 }
 }  // namespace
 
@@ -88,7 +105,7 @@ std::string Dropdown::shown_text() const {
 }
 
 Rect Dropdown::option_rect(int i) const {
-    Rect r = screen_rect();
+    Rect r = screen_rect().normalized();
     r.y += r.h * static_cast<float>(i + 1);
     return r;
 }
@@ -111,7 +128,7 @@ std::vector<UiElement*> Ui::canvas_elements() const {
                      [](Canvas* a, Canvas* b) { return a->sort_order < b->sort_order; });
     std::vector<UiElement*> out;
     for (Canvas* c : canvases) {
-        if (!c->enabled()) continue;
+        if (!canvas_shown(*c)) continue;
         for (const GameObject* child : c->game_object().children()) collect(*child, out);
     }
     return out;
@@ -207,11 +224,12 @@ std::optional<PointerTarget> Ui::find_pressable(std::string_view name) const {
 }
 
 namespace {
-// The button that handles a press on `o`: its own or the nearest ancestor's.
+// The button a press on `o` belongs to: its own or the nearest ancestor's, whether or not
+// it can be pressed now (one that cannot swallows the press).
 Button* button_for(GameObject* o) {
     for (; o; o = o->parent()) {
         if (o->get_component<Canvas>()) return nullptr;
-        if (auto* b = o->get_component<Button>(); b && b->enabled()) return b;
+        if (auto* b = o->get_component<Button>()) return b;
     }
     return nullptr;
 }
@@ -235,7 +253,9 @@ void Ui::dispatch_pointer() {
     if (in.pointer_down()) {
         pressed_.reset();
         pressed_option_ = -1;
-        if (auto h = hit(in.pointer_position())) {
+        const auto h = hit(in.pointer_position());
+        close_lists(h ? h->object : nullptr);
+        if (h) {
             pressed_ = h->object;
             pressed_option_ = h->option;
             if (receives_pointer(*h->object))
@@ -253,7 +273,15 @@ void Ui::release_on(const std::optional<Hit>& h) {
     GameObject* down = pressed_.get();
     if (!down) return;
     if (receives_pointer(*down)) each_component(*down, &Component::on_pointer_up);
-    if (!h || h->object != down || h->option != pressed_option_) return;
+    if (!h || h->option != pressed_option_) return;
+    Button* b = button_for(down);
+    if (h->object != down) {
+        // Down on one part of a button (say its icon) and up on another: still a press.
+        if (b && !h->dropdown && b == button_for(h->object) && b->interactable &&
+            b->is_active_and_enabled())
+            b->click();
+        return;
+    }
 
     if (h->dropdown) {
         Dropdown* d = h->dropdown;
@@ -267,14 +295,20 @@ void Ui::release_on(const std::optional<Hit>& h) {
     }
     if (auto* d = down->get_component<Dropdown>()) {
         d->expanded = !d->expanded;
+        if (d->expanded) close_lists(down);
         return;
     }
     if (receives_pointer(*down)) {
         each_component(*down, &Component::on_pointer_up_as_button);
         return;
     }
-    if (Button* b = button_for(down); b && b->interactable && b->is_active_and_enabled())
-        b->click();
+    if (b && b->interactable && b->is_active_and_enabled()) b->click();
+}
+
+void Ui::close_lists(const GameObject* keep) const {
+    for (Dropdown* d : game_.find_objects_of_type<Dropdown>()) {
+        if (d->expanded && !is_within(keep, d->game_object())) d->expanded = false;
+    }
 }
 
 }  // namespace mr

@@ -32,15 +32,27 @@ namespace mr {
 class Game;
 class GameObject;
 
-/// Rectangle: x, y of the top-left corner, width and height (y grows downwards).
+/// Rectangle: x, y of the top-left corner, width and height (y grows downwards). A
+/// negative width or height (a mirrored element) spans leftwards or upwards from x, y.
 struct Rect {
     float x = 0, y = 0, w = 0, h = 0;
-    bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    /// The same area with a non-negative width and height.
+    Rect normalized() const {
+        return {w < 0 ? x + w : x, h < 0 ? y + h : y, w < 0 ? -w : w, h < 0 ? -h : h};
+    }
+    /// True when `p` lies in the area, edges included; an empty rectangle holds nothing.
+    bool contains(Vec2 p) const {
+        const Rect r = normalized();
+        return r.w > 0 && r.h > 0 && p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y &&
+               p.y <= r.y + r.h;
+    }
     Vec2 center() const { return {x + w / 2, y + h / 2}; }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-/// Root of an interface tree; trees are drawn by sort order, then creation order.
+/// Root of an interface tree; trees are drawn by sort order, then creation order. Each
+/// element belongs to its nearest canvas; a canvas inside another is a tree of its own,
+/// shown only while it and every canvas above it are enabled.
 class Canvas : public Component {
 public:
     int sort_order = 0;
@@ -80,7 +92,9 @@ public:
     float fill = 1.0f;    ///< 0..1
 };
 
-/// A button: on release over the same button, calls its bound handler.
+/// A button: on release over the same button, calls its bound handler. A press on the
+/// button or on anything inside it belongs to it; one that cannot be pressed (not
+/// interactable or disabled) swallows the press.
 class Button : public Component {
 public:
     bool interactable = true;
@@ -98,7 +112,8 @@ public:
     void click();
 };
 
-/// A drop-down list of texts.
+/// A drop-down list of texts. At most one list is open: it closes when another opens,
+/// when a press lands outside the box and its list, and when it is hidden or disabled.
 class Dropdown : public UiElement {
 public:
     std::vector<std::string> options;
@@ -119,6 +134,9 @@ public:
     std::string shown_text() const;
     /// Rectangle of entry `i` while expanded (below the box).
     Rect option_rect(int i) const;
+
+    /// A hidden or disabled list closes.
+    void on_disable() override { expanded = false; }
 
 private:
     int value_ = 0;
@@ -205,6 +223,8 @@ private:
     };
     std::optional<Hit> hit(Vec2 p) const;
     void release_on(const std::optional<Hit>& h);
+    /// Closes every open list except the one on `keep` (or on an ancestor of it).
+    void close_lists(const GameObject* keep) const;
 
     Game& game_;
     std::vector<GuiLabel> gui_labels_;

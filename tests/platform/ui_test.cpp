@@ -1,8 +1,14 @@
-// The interface model: layout, presses, drop-downs, screen textures, tweens, input edges.
+// The interface model: layout, presses, drop-downs, screen textures, tweens, input edges,
+// sound sources.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "platform/game.h"
+#include "platform/media.h"
+#include "platform/render_components.h"
 
 namespace mr {
 namespace {
@@ -50,6 +56,18 @@ protected:
         game.frame(kFrame);
         game.input().feed_pointer_up();
         game.frame(kFrame);
+    }
+    Dropdown& dropdown(const std::string& name, Vec2 pos) {
+        GameObject& o = game.create_object(name, canvas);
+        o.transform().set_local_position({pos.x, pos.y, 0});
+        auto& d = o.add_component<Dropdown>();
+        d.size = {200, 40};
+        d.options = {"ENGLISH", "GERMAN", "FRENCH"};
+        return d;
+    }
+    // Centre of an element in reference-screen coordinates.
+    static Vec2 at(const GameObject& o) {
+        return o.get_component<UiElement>()->screen_rect().center();
     }
     Game game;
     GameObject* canvas = nullptr;
@@ -142,6 +160,184 @@ TEST_F(UiTest, DropdownOpensAndPicksAnEntry) {
     EXPECT_EQ(dd.shown_text(), "GERMAN");
 }
 
+TEST_F(UiTest, AReleaseCountsWhereThePointerWentUpWhenAllComesInOneFrame) {
+    struct Case {
+        const char* name;
+        std::function<void(Input&, Vec2 a, Vec2 b)> feed;
+        std::vector<std::string> pressed;
+    };
+    const Case cases[] = {
+        {"down on A, dragged to B and released there",
+         [](Input& in, Vec2 a, Vec2 b) {
+             in.feed_pointer_down(a);
+             in.feed_pointer_move(b);
+             in.feed_pointer_move(b);  // the window sends a release as move then up
+             in.feed_pointer_up();
+         },
+         {}},
+        {"clicked on A, then moved away",
+         [](Input& in, Vec2 a, Vec2 b) {
+             in.feed_pointer_down(a);
+             in.feed_pointer_move(a);
+             in.feed_pointer_up();
+             in.feed_pointer_move(b);
+         },
+         {"A"}},
+    };
+    const Vec2 a = at(button("A", {-300, 0}, {200, 80}));
+    const Vec2 b = at(button("B", {300, 0}, {200, 80}));
+    game.frame(kFrame);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        handler->pressed.clear();
+        c.feed(game.input(), a, b);
+        for (int i = 0; i < 4; ++i) game.frame(kFrame);
+        EXPECT_EQ(handler->pressed, c.pressed);
+    }
+}
+
+TEST_F(UiTest, AButtonScaledToNothingLetsPressesThroughAndAMirroredOneTakesThem) {
+    struct Case {
+        Vec3 scale;
+        const char* pressed;
+    };
+    const Case cases[] = {
+        {{0, 0, 1}, "Below"},   // before a pop-in
+        {{0, 1, 1}, "Below"},   // flat
+        {{-1, 1, 1}, "Above"},  // mirrored
+        {{-1, -1, 1}, "Above"},
+    };
+    button("Below", {0, 0}, {400, 200});
+    GameObject& above = button("Above", {0, 0}, {200, 80});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pressed + std::string(" at scale x ") + std::to_string(c.scale.x));
+        above.transform().set_local_scale(c.scale);
+        handler->pressed.clear();
+        game.frame(kFrame);
+        tap({640, 400});
+        EXPECT_EQ(handler->pressed, std::vector<std::string>{c.pressed});
+    }
+}
+
+TEST_F(UiTest, AnOpenListClosesWhenHiddenDisabledPressedOutsideOrAnotherOpens) {
+    Dropdown& languages = dropdown("Languages", {-300, 0});
+    Dropdown& controls = dropdown("Controls", {300, 0});
+    button("Play", {0, -300}, {200, 80});
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"hidden and shown again",
+         [&] {
+             languages.game_object().set_active(false);
+             game.frame(kFrame);
+             languages.game_object().set_active(true);
+             game.frame(kFrame);
+         }},
+        {"disabled and enabled again",
+         [&] {
+             languages.set_enabled(false);
+             game.frame(kFrame);
+             languages.set_enabled(true);
+             game.frame(kFrame);
+         }},
+        {"a press on a button elsewhere", [&] { tap(at(*game.find("Play"))); }},
+        {"a press on nothing",
+         [&] {
+             tap({1270, 10});
+         }},
+        {"another list opens", [&] { tap(at(controls.game_object())); }},
+    };
+    game.frame(kFrame);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controls.expanded = false;
+        tap(at(languages.game_object()));
+        ASSERT_TRUE(languages.expanded);
+        c.act();
+        EXPECT_FALSE(languages.expanded);
+    }
+    EXPECT_TRUE(controls.expanded);
+    // A press on the open list's own entry still picks it.
+    tap(controls.option_rect(2).center());
+    EXPECT_EQ(controls.value(), 2);
+}
+
+TEST_F(UiTest, ANestedCanvasOwnsItsElementsAndHidesThemWhenDisabled) {
+    button("Below", {0, 0}, {400, 200});
+    GameObject& popup = game.create_object("Popup", canvas);
+    auto& inner_canvas = popup.add_component<Canvas>();
+    GameObject& inner = button("Inner", {0, 0}, {200, 80}, &popup);
+    const auto listed = [&] {
+        const auto all = game.ui().canvas_elements();
+        return std::count(all.begin(), all.end(), inner.get_component<UiElement>());
+    };
+    game.frame(kFrame);
+    EXPECT_EQ(listed(), 1);
+    tap({640, 400});
+    EXPECT_EQ(handler->pressed, std::vector<std::string>{"Inner"});
+
+    for (Canvas* off : {&inner_canvas, canvas->get_component<Canvas>()}) {
+        handler->pressed.clear();
+        off->set_enabled(false);
+        game.frame(kFrame);
+        EXPECT_EQ(listed(), 0);
+        tap({640, 400});
+        EXPECT_TRUE(std::find(handler->pressed.begin(), handler->pressed.end(), "Inner") ==
+                    handler->pressed.end());
+        off->set_enabled(true);
+    }
+}
+
+TEST_F(UiTest, AButtonThatCannotBePressedSwallowsThePress) {
+    GameObject& dimmer = button("Dimmer", {0, 0}, {1280, 800});  // catches stray presses
+    Button& yes = *button("Yes", {0, 0}, {200, 80}, &dimmer).get_component<Button>();
+    const std::function<void(bool)> blockers[] = {
+        [&](bool off) { yes.interactable = !off; },
+        [&](bool off) { yes.set_enabled(!off); },
+    };
+    for (const auto& block : blockers) {
+        block(true);
+        game.frame(kFrame);
+        tap({640, 400});
+        EXPECT_TRUE(handler->pressed.empty());
+        block(false);
+    }
+    game.frame(kFrame);
+    tap({640, 400});
+    EXPECT_EQ(handler->pressed, std::vector<std::string>{"Yes"});
+}
+
+TEST_F(UiTest, APressMayGoDownAndUpOnDifferentPartsOfOneButton) {
+    GameObject& play = button("Play", {0, 0}, {300, 80});
+    GameObject& icon = game.create_object("Icon", &play);
+    icon.transform().set_local_position({-100, 0, 0});
+    icon.add_component<Image>().size = {60, 60};
+    button("Other", {0, -200}, {300, 80});
+    const Vec2 on_icon = at(icon), on_play = {740, 400}, on_other = at(*game.find("Other"));
+    struct Case {
+        Vec2 down, up;
+        std::vector<std::string> pressed;
+    };
+    const Case cases[] = {
+        {on_icon, on_play, {"Play"}},
+        {on_play, on_icon, {"Play"}},
+        {on_icon, on_other, {}},
+    };
+    game.frame(kFrame);
+    for (const Case& c : cases) {
+        handler->pressed.clear();
+        game.input().feed_pointer_down(c.down);
+        game.frame(kFrame);
+        game.input().feed_pointer_move(c.up);
+        game.frame(kFrame);
+        game.input().feed_pointer_up();
+        game.frame(kFrame);
+        EXPECT_EQ(handler->pressed, c.pressed);
+    }
+}
+
 TEST_F(UiTest, InputEdgesNeverGetLostWithinOneFrame) {
     Input& in = game.input();
     in.feed_key_down("back");
@@ -200,6 +396,70 @@ TEST_F(UiTest, ATweenEndingMayStopOthersWithoutSkippingTheRest) {
     game.frame(kFrame);
     EXPECT_FLOAT_EQ(b.transform().local_position().x, b_at);
     EXPECT_LT(a.transform().local_position().x, 1.0f);
+}
+
+TEST_F(UiTest, AFadeTakesEveryElementFromItsOwnAlpha) {
+    GameObject& o = game.create_object("Banner", canvas);
+    o.add_component<Image>().color.a = 1.0f;
+    o.add_component<Label>().color.a = 0.5f;
+    o.add_component<ScreenTexture>().color.a = 0.8f;
+    o.add_component<ScreenText>().color.a = 0.4f;
+    o.add_component<MeshRenderer>().color.a = 0.6f;
+    const auto alphas = [&] {
+        return std::vector<float>{
+            o.get_component<Image>()->color.a, o.get_component<Label>()->color.a,
+            o.get_component<ScreenTexture>()->color.a, o.get_component<ScreenText>()->color.a,
+            o.get_component<MeshRenderer>()->color.a};
+    };
+    game.tweens().fade_to(o, 0.0f, 1.0f);
+    for (int i = 0; i < 30; ++i) game.frame(kFrame);
+    const std::vector<float> halves = {0.5f, 0.25f, 0.4f, 0.2f, 0.3f};
+    const auto half = alphas();
+    for (std::size_t i = 0; i < halves.size(); ++i) EXPECT_NEAR(half[i], halves[i], 0.01f) << i;
+    for (int i = 0; i < 40; ++i) game.frame(kFrame);
+    EXPECT_EQ(alphas(), std::vector<float>(5, 0.0f));
+}
+
+TEST_F(UiTest, ATweenCanBeAdjustedAfterOthersStartAndStop) {
+    GameObject& a = game.create_object("A", canvas);
+    GameObject& b = game.create_object("B", canvas);
+    game.tweens().move_local_to(b, {10, 0, 0}, 1.0f);
+    Tween& slow = game.tweens().move_local_to(a, {10, 0, 0}, 1.0f);
+    for (int i = 0; i < 64; ++i) game.tweens().fade_to(b, 0.0f, 1.0f);
+    game.tweens().stop_all(b);
+    slow.duration = 2.0f;
+    EXPECT_EQ(game.tweens().size(), 1u);
+    for (int i = 0; i < 30; ++i) game.frame(kFrame);
+    EXPECT_NEAR(a.transform().local_position().x, 2.5f, 0.05f);
+    EXPECT_FLOAT_EQ(b.transform().local_position().x, 0.0f);
+}
+
+TEST_F(UiTest, ASoundSourceFallsSilentWhenHiddenOrDisabled) {
+    GameObject& o = game.create_object("Engine");
+    auto& source = o.add_component<AudioSource>();
+    source.clip = "engine";
+    source.loop = true;
+    struct Case {
+        const char* name;
+        std::function<void(bool)> set_off;
+    };
+    const Case cases[] = {
+        {"object hidden", [&](bool off) { o.set_active(!off); }},
+        {"source disabled", [&](bool off) { source.set_enabled(!off); }},
+    };
+    game.frame(kFrame);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        source.play();
+        ASSERT_TRUE(source.is_playing());
+        c.set_off(true);
+        EXPECT_FALSE(source.is_playing());
+        game.frame(kFrame);
+        source.play();  // a silent source stays silent
+        c.set_off(false);
+        game.frame(kFrame);
+        EXPECT_FALSE(source.is_playing());  // stopped, not paused
+    }
 }
 
 TEST_F(UiTest, PunchReturnsToItsStart) {
