@@ -1,6 +1,7 @@
 #include "platform/physics_components.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/game.h"
 
@@ -18,12 +19,31 @@ namespace mr {
 // ---------------------------------------------------------------------------
 
 namespace {
-physics::Pose pose_of(const Transform& t) {
-    return physics::Pose{t.position(), t.rotation()};
-}
-
 bool near_pose(const Vec3& a, const Quat& ra, const Vec3& b, const Quat& rb) {
     return glm::distance(a, b) < 1e-5f && std::abs(glm::dot(ra, rb)) > 1.0f - 1e-7f;
+}
+
+bool near_pose(const physics::Pose& a, const physics::Pose& b) {
+    return near_pose(a.position, a.rotation, b.position, b.rotation);
+}
+
+// The fields of a collider definition that make its shape in the world.
+bool same_shape(const physics::ColliderDef& a, const physics::ColliderDef& b) {
+    return a.shape == b.shape && a.is_trigger == b.is_trigger && a.half_extents == b.half_extents &&
+           a.radius == b.radius && a.height == b.height;
+}
+
+// A key of the object's chain of parents; it changes when the object or one of its
+// ancestors is reparented.
+std::uint64_t ancestry_of(const GameObject& o) {
+    std::uint64_t key = 0;
+    for (const GameObject* p = o.parent(); p; p = p->parent()) {
+        const ObjectId id = p->Object::id();
+        key ^= (static_cast<std::uint64_t>(id.index) << 32) | id.generation;
+        key *= 0x9E3779B97F4A7C15ull;
+        key ^= key >> 29;
+    }
+    return key;
 }
 
 // Components on `o` that should hear of a contact.
@@ -33,6 +53,20 @@ std::vector<Ref<Component>> listeners(GameObject& o) {
         if (c->is_active_and_enabled()) out.emplace_back(c.get());
     }
     return out;
+}
+
+// Those of a collider's own object, then those of its body's object (when another).
+std::vector<Ref<Component>> listeners(GameObject& own, GameObject* body) {
+    std::vector<Ref<Component>> out = listeners(own);
+    if (body && body != &own) {
+        for (auto& l : listeners(*body)) out.push_back(l);
+    }
+    return out;
+}
+
+// The object of the collider's body when it is not the collider's own, else null.
+GameObject* body_object(const Collider& c, const Rigidbody* body) {
+    return body && &body->game_object() != &c.game_object() ? &body->game_object() : nullptr;
 }
 }  // namespace
 
@@ -56,11 +90,7 @@ Rigidbody* Collider::attached_rigidbody() const {
 }
 
 void Collider::on_enable() {
-    auto& sys = PhysicsSystem::of(game());
-    if (id_.valid() && sys.world().has_collider(id_))
-        sys.set_collider_enabled(*this, true);
-    else
-        sys.add_collider(*this);
+    PhysicsSystem::of(game()).add_collider(*this);
 }
 void Collider::on_disable() {
     PhysicsSystem::of(game()).set_collider_enabled(*this, false);
@@ -142,15 +172,25 @@ void Rigidbody::adopt_body(physics::BodyId id) {
 // character, 2D
 // ---------------------------------------------------------------------------
 
+physics::ColliderDef CharacterController::capsule() const {
+    physics::ColliderDef d;
+    d.shape = physics::ShapeType::capsule;
+    d.radius = radius;
+    d.height = std::max(height, 2 * radius);
+    return d;
+}
+
 void CharacterController::ensure() {
     if (body_) return;
+    auto& sys = PhysicsSystem::of(game());
     physics::CharacterDef def;
     def.radius = radius;
     def.height = std::max(height, 2 * radius);
     def.position = transform().position() + transform().rotation() * center;
     def.user = PhysicsSystem::user_of(*this);
-    body_ = std::make_unique<physics::CharacterController>(PhysicsSystem::of(game()).world(), def);
+    body_ = std::make_unique<physics::CharacterController>(sys.world(), def);
     id_ = body_->collider();
+    sys.add_character(*this);
 }
 
 void CharacterController::on_enable() {
@@ -216,27 +256,60 @@ PhysicsSystem& PhysicsSystem::of(Game& game) {
 
 physics::Pose PhysicsSystem::collider_pose(const Collider& c, const Rigidbody* body) const {
     const Transform& t = c.transform();
-    const Vec3 world_center = Vec3(t.local_to_world() * Vec4(c.center, 1.0f));
-    const Quat world_rot = t.rotation();
-    if (!body) return physics::Pose{world_center, world_rot};
-    const Transform& bt = body->transform();
-    const Quat inv = glm::inverse(bt.rotation());
-    return physics::Pose{inv * (world_center - bt.position()), glm::normalize(inv * world_rot)};
+    if (!body) return physics::Pose{Vec3(t.local_to_world() * Vec4(c.center, 1.0f)), t.rotation()};
+    // Relative to the body, from the local transforms between the two: the body's world pose
+    // (and its rounding far from the origin) never gets in, so a child that did not move
+    // gives the same pose, bit for bit, every step.
+    const GameObject* top = &body->game_object();
+    Mat4 m(1.0f);
+    Quat q(1, 0, 0, 0);
+    for (const GameObject* o = &c.game_object(); o != top; o = o->parent()) {
+        if (!o) {  // not below the body after all: from the world poses
+            const Transform& bt = body->transform();
+            const Quat inv = glm::inverse(bt.rotation());
+            const Vec3 world_center = Vec3(t.local_to_world() * Vec4(c.center, 1.0f));
+            return physics::Pose{inv * (world_center - bt.position()),
+                                 glm::normalize(inv * t.rotation())};
+        }
+        m = o->transform().local_matrix() * m;
+        q = o->transform().local_rotation() * q;
+    }
+    return physics::Pose{body->transform().lossy_scale() * Vec3(m * Vec4(c.center, 1.0f)),
+                         glm::normalize(q)};
+}
+
+physics::BodyDef PhysicsSystem::body_def(const Rigidbody& rb) {
+    physics::BodyDef def;
+    def.type = rb.is_kinematic ? physics::BodyType::kinematic : physics::BodyType::dynamic;
+    def.pose = physics::Pose{rb.transform().position(), rb.transform().rotation()};
+    def.mass = std::max(rb.mass, 1e-3f);
+    def.center_of_mass = rb.center_of_mass;
+    def.linear_damping = std::clamp(rb.drag, 0.0f, 1.0f);
+    def.angular_damping = std::clamp(rb.angular_drag, 0.0f, 1.0f);
+    def.gravity = rb.use_gravity;
+    def.user = user_of(rb);
+    return def;
+}
+
+bool PhysicsSystem::body_in_world(const Rigidbody& rb) const {
+    return rb.id_.valid() && world_->has_body(rb.id_);
+}
+
+Rigidbody* PhysicsSystem::body_for(const Collider& c) const {
+    // The nearest body in the world on the collider's object or above it.
+    for (const GameObject* o = &c.game_object(); o; o = o->parent()) {
+        if (Rigidbody* rb = o->get_component<Rigidbody>(); rb && body_in_world(*rb)) return rb;
+    }
+    return nullptr;
 }
 
 void PhysicsSystem::add_body(Rigidbody& rb) {
-    if (!rb.adopted_) {
-        if (rb.id_.valid() && world_->has_body(rb.id_)) return;
-        physics::BodyDef def;
-        def.type = rb.is_kinematic ? physics::BodyType::kinematic : physics::BodyType::dynamic;
-        def.pose = pose_of(rb.transform());
-        def.mass = std::max(rb.mass, 1e-3f);
-        def.center_of_mass = rb.center_of_mass;
-        def.linear_damping = std::clamp(rb.drag, 0.0f, 1.0f);
-        def.angular_damping = std::clamp(rb.angular_drag, 0.0f, 1.0f);
-        def.gravity = rb.use_gravity;
-        def.user = user_of(rb);
-        rb.id_ = world_->create_body(def);
+    if (rb.adopted_) {
+        if (!world_->has_body(rb.id_)) return;  // its owner has not made it (again) yet
+    } else {
+        if (body_in_world(rb)) return;
+        rb.applied_ = rb.motion();
+        rb.id_ = world_->create_body(body_def(rb));
     }
     rb.synced_position_ = rb.transform().position();
     rb.synced_rotation_ = rb.transform().rotation();
@@ -246,43 +319,50 @@ void PhysicsSystem::add_body(Rigidbody& rb) {
 }
 
 void PhysicsSystem::attach_children(Rigidbody& rb) {
-    // Colliders of this body's object and children that have no nearer body of their own.
+    // Colliders of this body's object and children that have no nearer body of their own,
+    // including those that were static until now (added before the body, in file order).
     for (Collider* c : rb.game_object().get_components_in_children<Collider>(false)) {
-        if (dynamic_cast<CharacterController*>(c) || !c->is_active_and_enabled()) continue;
-        if (c->attached_rigidbody() != &rb) continue;
-        if (c->id_.valid() && world_->has_collider(c->id_)) {
-            if (world_->collider_body(c->id_) == rb.id_) continue;
-            forget_contacts_of(*c);
-            world_->destroy_collider(c->id_);
-            c->id_ = {};
-        }
-        add_collider(*c);
+        if (!c->registered_ || !c->is_active_and_enabled() || body_for(*c) != &rb) continue;
+        if (c->body_owner_.get() == &rb && world_->collider_body(c->id_) == rb.id_) continue;
+        place_collider(*c, &rb);
     }
 }
 
 void PhysicsSystem::remove_body(Rigidbody& rb) {
     std::erase_if(bodies_, [&](const Ref<Rigidbody>& r) { return !r || r.get() == &rb; });
-    for (Collider* c : rb.game_object().get_components_in_children<Collider>(true)) {
-        if (c->body_owner_.get() == &rb && c->id_.valid()) {
-            forget_contacts_of(*c);
-            if (rb.adopted_) world_->destroy_collider(c->id_);
-            c->id_ = {};
-        }
-    }
-    if (!rb.adopted_ && rb.id_.valid()) world_->destroy_body(rb.id_);
+    const physics::BodyId id = rb.id_;
     rb.id_ = {};
+    if (!id.valid()) return;
+    std::vector<Collider*> riders;
+    for (auto& r : colliders_) {
+        if (Collider* c = r.get(); c && c->body_owner_.get() == &rb) riders.push_back(c);
+    }
+    for (Collider* c : riders) {
+        if (rb.adopted_) world_->destroy_collider(c->id_);  // the body is its owner's
+        c->id_ = {};
+        c->body_owner_ = nullptr;
+    }
+    if (!rb.adopted_) world_->destroy_body(id);
+    // The colliders stay in the world, on a body further up or static. The world tells of
+    // the end of their old overlaps on the next step; they are alive to hear it.
+    for (Collider* c : riders) {
+        if (c->is_active_and_enabled()) place_collider(*c, body_for(*c));
+    }
 }
 
 void PhysicsSystem::add_collider(Collider& c) {
-    if (dynamic_cast<CharacterController*>(&c)) return;  // it makes its own capsule
-    Rigidbody* body = c.attached_rigidbody();
-    if (body && (!body->id_.valid() || !world_->has_body(body->id_))) {
-        // The body comes later (inactive, or not yet enabled): wait for it.
-        if (std::find(pending_colliders_.begin(), pending_colliders_.end(), Ref<Collider>(&c)) ==
-            pending_colliders_.end())
-            pending_colliders_.emplace_back(&c);
-        return;
+    if (!c.registered_) {
+        c.registered_ = true;
+        colliders_.emplace_back(&c);
     }
+    if (c.id_.valid() && world_->has_collider(c.id_)) world_->set_collider_enabled(c.id_, true);
+    sync_collider(c, true);
+}
+
+void PhysicsSystem::place_collider(Collider& c, Rigidbody* body) {
+    // A new world collider. The old one's overlaps end with exits on the next step, and
+    // the new one's begin with enters.
+    if (c.id_.valid()) world_->destroy_collider(c.id_);
     physics::ColliderDef def;
     c.describe(def);
     def.is_trigger = c.is_trigger;
@@ -290,48 +370,104 @@ void PhysicsSystem::add_collider(Collider& c) {
     def.user = user_of(c);
     c.id_ = world_->create_collider(body ? body->id_ : physics::BodyId{}, def);
     c.body_owner_ = body;
-    if (std::find(colliders_.begin(), colliders_.end(), Ref<Collider>(&c)) == colliders_.end())
-        colliders_.emplace_back(&c);
+    c.synced_.shape = def;
+    c.synced_.pose = def.pose;
+    c.synced_.ancestry = ancestry_of(c.game_object());
+}
+
+void PhysicsSystem::sync_collider(Collider& c, bool full) {
+    Rigidbody* body = c.body_owner_.get();
+    // Gone from the world under it (its body went), or its body component went.
+    bool place = !c.id_.valid() || !world_->has_collider(c.id_) ||
+                 (c.body_owner_.was_set() && (!body || !body_in_world(*body)));
+    const std::uint64_t ancestry = ancestry_of(c.game_object());
+    if (full || place || ancestry != c.synced_.ancestry) {
+        c.synced_.ancestry = ancestry;
+        if (Rigidbody* want = body_for(c); want != body) {
+            body = want;
+            place = true;
+        }
+    }
+    physics::ColliderDef shape;
+    c.describe(shape);
+    shape.is_trigger = c.is_trigger;
+    if (place || shape.is_trigger != c.synced_.shape.is_trigger) {
+        place_collider(c, body);  // a trigger and a solid are different things in the world
+        return;
+    }
+    if (!same_shape(shape, c.synced_.shape)) {
+        world_->set_collider_shape(c.id_, shape);
+        c.synced_.shape = shape;
+    }
+    const physics::Pose pose = collider_pose(c, body);
+    if (!near_pose(pose, c.synced_.pose)) {
+        world_->set_collider_pose(c.id_, pose);
+        c.synced_.pose = pose;
+    }
 }
 
 void PhysicsSystem::set_collider_enabled(Collider& c, bool enabled) {
-    if (!c.id_.valid()) return;
-    if (!enabled) {
-        // The world reports the leave on its next step, while the collider still exists.
-        world_->set_collider_enabled(c.id_, false);
-        return;
-    }
-    world_->set_collider_enabled(c.id_, true);
+    // Off: the world reports the leaves on its next step, while the collider still exists.
+    if (c.id_.valid()) world_->set_collider_enabled(c.id_, enabled);
 }
 
 void PhysicsSystem::remove_collider(Collider& c) {
     forget_contacts_of(c);
     std::erase_if(colliders_, [&](const Ref<Collider>& r) { return !r || r.get() == &c; });
-    std::erase_if(pending_colliders_, [&](const Ref<Collider>& r) { return !r || r.get() == &c; });
-    if (c.id_.valid() && !dynamic_cast<CharacterController*>(&c)) world_->destroy_collider(c.id_);
+    c.registered_ = false;
+    // A character's capsule belongs to its controller; the world ignores it here.
+    if (c.id_.valid()) world_->destroy_collider(c.id_);
     c.id_ = {};
+    c.body_owner_ = nullptr;
+}
+
+void PhysicsSystem::add_character(CharacterController& c) {
+    c.synced_.shape = c.capsule();
+    if (std::find(characters_.begin(), characters_.end(), Ref<CharacterController>(&c)) ==
+        characters_.end())
+        characters_.emplace_back(&c);
+}
+
+void PhysicsSystem::sync_character(CharacterController& c) {
+    if (!c.body_) return;
+    const physics::ColliderDef want = c.capsule();
+    if (want.radius != c.synced_.shape.radius || want.height != c.synced_.shape.height) {
+        world_->set_collider_shape(c.id_, want);
+        c.synced_.shape = want;
+    }
+    // The game may have moved the object (a teleport) since the last move.
+    const Vec3 expected = c.transform().position() + c.transform().rotation() * c.center;
+    if (glm::distance(expected, c.body_->position()) > 1e-4f) c.body_->set_position(expected);
 }
 
 void PhysicsSystem::forget_contacts_of(Collider& c) {
-    // A collider that goes away now tells the other side of each contact that it left;
-    // the world's own leave event for the pair is dropped later (its user is gone).
+    // A collider that goes away now tells both sides of each of its contacts that it left,
+    // the same objects that heard the enter; the world's own leave for the pair is
+    // dropped later (its user is gone).
     const std::uint64_t me = user_of(c);
-    std::vector<Pair> mine;
-    for (const Pair& p : contacts_) {
+    std::vector<Contact> mine;
+    for (const Contact& p : contacts_) {
         if (p.a == me || p.b == me) mine.push_back(p);
     }
-    std::erase_if(contacts_, [&](const Pair& p) { return p.a == me || p.b == me; });
-    for (const Pair& p : mine) {
-        auto* other = dynamic_cast<Collider*>(component_for(p.a == me ? p.b : p.a));
-        if (!other) continue;
-        for (auto& r : listeners(other->game_object())) {
-            if (Component* l = r.get()) {
-                if (p.trigger)
-                    l->on_trigger_exit(c);
-                else
-                    l->on_collision_exit(Collision{&c, c.body_owner_.get()});
-            }
+    std::erase_if(contacts_, [&](const Contact& p) { return p.a == me || p.b == me; });
+    auto tell = [](Collider& side, GameObject* side_body, Collider& them, bool trigger) {
+        for (auto& r : listeners(side.game_object(), side_body)) {
+            Component* l = r.get();
+            if (!l || l->destroy_pending()) continue;
+            if (trigger)
+                l->on_trigger_exit(them);
+            else
+                l->on_collision_exit(Collision{&them, them.body_owner_.get()});
         }
+    };
+    const Ref<Collider> self = &c;
+    for (const Contact& p : mine) {
+        const bool a_is_me = p.a == me;
+        auto* other = dynamic_cast<Collider*>(component_for(a_is_me ? p.b : p.a));
+        if (!other || !self) continue;
+        const Ref<Collider> them = other;
+        tell(*other, (a_is_me ? p.b_body : p.a_body).get(), c, p.trigger);
+        if (them && self) tell(c, (a_is_me ? p.a_body : p.b_body).get(), *them, p.trigger);
     }
 }
 
@@ -344,46 +480,42 @@ void PhysicsSystem::add_box2d(BoxCollider2D& b) {
 }
 
 void PhysicsSystem::sync_box2d(BoxCollider2D& b) {
+    const physics::Box2DDef* have = world2d_->box(b.id_);
+    if (!have) return;
     const Transform& t = b.transform();
     const Vec3 s = t.lossy_scale();
     const Vec3 center = Vec3(t.local_to_world() * Vec4(b.offset.x, b.offset.y, 0, 1));
-    const float angle = glm::radians(-t.euler_angles().z);
+    // Box2DDef::angle turns counter-clockwise, as a positive turn about +Z does (+X towards
+    // +Y); taken from the object's own x axis, so any rotation reads the same way.
+    const Vec3 x_axis = t.rotation() * Vec3(1, 0, 0);
+    const float angle = std::atan2(x_axis.y, x_axis.x);
+    const Vec2 half = glm::abs(Vec2(b.size.x * s.x, b.size.y * s.y)) * 0.5f;
+    if (have->center == Vec2(center.x, center.y) && have->angle == angle &&
+        have->half_extents == half)
+        return;
     world2d_->set_box_pose(b.id_, {center.x, center.y}, angle);
-    if (auto* def = world2d_->box(b.id_)) {
-        // Half extents follow the object's scale.
-        physics::Box2DDef d = *def;
-        d.half_extents = glm::abs(Vec2(b.size.x * s.x, b.size.y * s.y)) * 0.5f;
-        world2d_->destroy_box(b.id_);
-        b.id_ = world2d_->create_box(d);
-    }
+    world2d_->set_box_half_extents(b.id_, half);
 }
 
 // ---------------------------------------------------------------------------
 // PhysicsSystem: the step
 // ---------------------------------------------------------------------------
 
-void PhysicsSystem::on_scene_unload() {
-    pending_colliders_.clear();
-}
-
 void PhysicsSystem::push_poses() {
-    // Colliders whose body now exists.
-    if (!pending_colliders_.empty()) {
-        auto pending = std::move(pending_colliders_);
-        pending_colliders_.clear();
-        for (auto& r : pending) {
-            if (Collider* c = r.get(); c && c->is_active_and_enabled()) add_collider(*c);
-        }
-    }
     std::erase_if(bodies_, [](const Ref<Rigidbody>& r) { return !r; });
     for (auto& r : bodies_) {
         Rigidbody& rb = *r;
+        if (!rb.adopted_ && !(rb.motion() == rb.applied_)) {
+            // The game switched is_kinematic, the mass, gravity or drag: the body follows.
+            rb.applied_ = rb.motion();
+            world_->set_body_motion(rb.id_, body_def(rb));
+        }
         const Transform& t = rb.transform();
         const Vec3 p = t.position();
         const Quat q = t.rotation();
         if (near_pose(p, q, rb.synced_position_, rb.synced_rotation_)) continue;
         // The game moved the object: the body follows.
-        if (rb.is_kinematic)
+        if (rb.applied_.kinematic)
             world_->move_kinematic(rb.id_, {p, q});
         else
             world_->set_body_pose(rb.id_, {p, q});
@@ -392,29 +524,22 @@ void PhysicsSystem::push_poses() {
     }
     std::erase_if(colliders_, [](const Ref<Collider>& r) { return !r; });
     for (auto& r : colliders_) {
-        Collider& c = *r;
-        if (c.body_owner_ || !c.id_.valid() || !world_->collider_enabled(c.id_)) continue;
-        const physics::Pose want = collider_pose(c, nullptr);
-        const physics::Pose have = world_->collider_world_pose(c.id_);
-        if (!near_pose(want.position, want.rotation, have.position, have.rotation))
-            world_->set_collider_pose(c.id_, want);
+        if (Collider* c = r.get(); c && c->is_active_and_enabled()) sync_collider(*c, false);
     }
-    for (auto& r : boxes2d_) {
-        if (BoxCollider2D* b = r.get(); b && b->is_active_and_enabled()) {
-            const Vec3 p = b->transform().position();
-            const auto* def = world2d_->box(b->id_);
-            if (def &&
-                glm::distance(def->center, Vec2(p.x + b->offset.x, p.y + b->offset.y)) > 1e-5f)
-                sync_box2d(*b);
-        }
+    std::erase_if(characters_, [](const Ref<CharacterController>& r) { return !r; });
+    for (auto& r : characters_) {
+        if (CharacterController* c = r.get(); c && c->is_active_and_enabled()) sync_character(*c);
     }
     std::erase_if(boxes2d_, [](const Ref<BoxCollider2D>& r) { return !r; });
+    for (auto& r : boxes2d_) {
+        if (BoxCollider2D* b = r.get(); b && b->is_active_and_enabled()) sync_box2d(*b);
+    }
 }
 
 void PhysicsSystem::pull_poses() {
     for (auto& r : bodies_) {
         Rigidbody* rb = r.get();
-        if (!rb || rb->is_kinematic || !world_->has_body(rb->id_)) continue;
+        if (!rb || rb->applied_.kinematic || !world_->has_body(rb->id_)) continue;
         const physics::Pose p = world_->body_pose(rb->id_);
         rb->transform().set_pose(p.position, p.rotation);
         rb->synced_position_ = p.position;
@@ -436,23 +561,56 @@ void PhysicsSystem::deliver_events() {
     const std::vector<physics::CollisionEvent> collisions(world_->collision_events().begin(),
                                                           world_->collision_events().end());
 
-    auto targets = [&](Collider& c) {
-        std::vector<Ref<Component>> out = listeners(c.game_object());
-        if (Rigidbody* rb = c.body_owner_.get(); rb && &rb->game_object() != &c.game_object()) {
-            for (auto& l : listeners(rb->game_object())) out.push_back(l);
+    auto find = [&](std::uint64_t a, std::uint64_t b, bool trigger) {
+        return std::find_if(contacts_.begin(), contacts_.end(), [&](const Contact& p) {
+            return p.trigger == trigger && ((p.a == a && p.b == b) || (p.a == b && p.b == a));
+        });
+    };
+    // Books the pair and says which body objects hear of it: for an exit, those that heard
+    // the enter. False when the event is not to be told (an exit already told).
+    auto book = [&](physics::ContactPhase phase, std::uint64_t ua, Collider& a, GameObject*& a_body,
+                    std::uint64_t ub, Collider& b, GameObject*& b_body, bool trigger) {
+        a_body = body_object(a, a.body_owner_.get());
+        b_body = body_object(b, b.body_owner_.get());
+        if (phase == physics::ContactPhase::stay) return true;
+        auto it = find(ua, ub, trigger);
+        if (phase == physics::ContactPhase::enter) {
+            if (it == contacts_.end())
+                contacts_.push_back({ua, ub, trigger, a_body, b_body});
+            else
+                *it = Contact{ua, ub, trigger, a_body, b_body};
+            return true;
         }
-        return out;
+        if (it == contacts_.end()) return false;
+        a_body = (it->a == ua ? it->a_body : it->b_body).get();
+        b_body = (it->a == ua ? it->b_body : it->a_body).get();
+        contacts_.erase(it);
+        return true;
+    };
+    // A pair whose side was freed without a word (never to be told): forget it.
+    auto drop_if_freed = [&](std::uint64_t ua, std::uint64_t ub, bool trigger) {
+        auto freed = [&](std::uint64_t u) {
+            return !game_.objects().get(ObjectId{static_cast<std::uint32_t>(u >> 32),
+                                                 static_cast<std::uint32_t>(u & 0xFFFFFFFFu)});
+        };
+        if (!freed(ua) && !freed(ub)) return;
+        if (auto it = find(ua, ub, trigger); it != contacts_.end()) contacts_.erase(it);
     };
 
     for (const auto& e : triggers) {
         auto* trig = dynamic_cast<Collider*>(component_for(e.trigger_user));
         auto* other = dynamic_cast<Collider*>(component_for(e.other_user));
-        if (!trig || !other) continue;  // one side is gone; it said goodbye already
-        const Pair pair{e.trigger_user, e.other_user, true};
-        if (e.phase == physics::ContactPhase::enter) contacts_.push_back(pair);
-        if (e.phase == physics::ContactPhase::exit) std::erase(contacts_, pair);
-        auto tell = [&](Collider& side, Collider& them) {
-            for (auto& r : targets(side)) {
+        if (!trig || !other) {  // one side is gone; it said goodbye already
+            if (e.phase == physics::ContactPhase::exit)
+                drop_if_freed(e.trigger_user, e.other_user, true);
+            continue;
+        }
+        GameObject *trig_body = nullptr, *other_body = nullptr;
+        if (!book(e.phase, e.trigger_user, *trig, trig_body, e.other_user, *other, other_body,
+                  true))
+            continue;
+        auto tell = [&](Collider& side, GameObject* side_body, Collider& them) {
+            for (auto& r : listeners(side.game_object(), side_body)) {
                 Component* l = r.get();
                 if (!l || l->destroy_pending()) continue;  // gone for the rest of the frame
                 switch (e.phase) {
@@ -469,21 +627,23 @@ void PhysicsSystem::deliver_events() {
             }
         };
         Ref<Collider> tr = trig, ot = other;
-        tell(*trig, *other);
-        if (tr && ot) tell(*other, *trig);
+        tell(*trig, trig_body, *other);
+        if (tr && ot) tell(*other, other_body, *trig);
     }
 
     for (const auto& e : collisions) {
         auto* a = dynamic_cast<Collider*>(component_for(e.user_a));
         auto* b = dynamic_cast<Collider*>(component_for(e.user_b));
-        if (!a || !b) continue;
-        const Pair pair{e.user_a, e.user_b, false};
-        if (e.phase == physics::ContactPhase::enter) contacts_.push_back(pair);
-        if (e.phase == physics::ContactPhase::exit) std::erase(contacts_, pair);
-        auto tell = [&](Collider& side, Collider& them, float sign) {
+        if (!a || !b) {
+            if (e.phase == physics::ContactPhase::exit) drop_if_freed(e.user_a, e.user_b, false);
+            continue;
+        }
+        GameObject *a_body = nullptr, *b_body = nullptr;
+        if (!book(e.phase, e.user_a, *a, a_body, e.user_b, *b, b_body, false)) continue;
+        auto tell = [&](Collider& side, GameObject* side_body, Collider& them, float sign) {
             Collision info{&them,           them.body_owner_.get(),     e.point,
                            e.normal * sign, e.relative_velocity * sign, e.impulse};
-            for (auto& r : targets(side)) {
+            for (auto& r : listeners(side.game_object(), side_body)) {
                 Component* l = r.get();
                 if (!l || l->destroy_pending()) continue;  // gone for the rest of the frame
                 switch (e.phase) {
@@ -500,8 +660,8 @@ void PhysicsSystem::deliver_events() {
             }
         };
         Ref<Collider> ra = a, rb = b;
-        tell(*a, *b, 1.0f);
-        if (ra && rb) tell(*b, *a, -1.0f);
+        tell(*a, a_body, *b, 1.0f);
+        if (ra && rb) tell(*b, b_body, *a, -1.0f);
     }
 }
 

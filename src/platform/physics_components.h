@@ -11,7 +11,14 @@
 //
 // Events go to every component of the collider's own object and, when the collider is
 // a child of a body, of the body's object too: on_trigger_enter/stay/exit(Collider& other)
-// and on_collision_enter/stay/exit(const Collision&).
+// and on_collision_enter/stay/exit(const Collision&). The exit goes to the same objects as
+// the enter did, even when the collider has left that body since.
+//
+// The scene is the truth: before each step the system notices, by cheap comparisons, what
+// the game changed on colliders (size, radius, height, center, is_trigger, the object's
+// scale, its pose relative to its body, the body it belongs to after a reparent), on
+// Rigidbodies (is_kinematic, mass, use_gravity, drag, angular_drag, center_of_mass),
+// on character controllers (a teleport through the transform) and on 2D boxes.
 
 #include <cstdint>
 #include <memory>
@@ -36,7 +43,8 @@ class Rigidbody;
 class Collider : public Component {
 public:
     bool is_trigger = false;
-    /// Offset of the shape from the object's origin, in the object's axes (unscaled).
+    /// Offset of the shape from the object's origin, in the object's axes and scaled by
+    /// the object's scale, like the size.
     Vec3 center{0, 0, 0};
 
     void on_enable() override;
@@ -54,6 +62,17 @@ protected:
     virtual void describe(physics::ColliderDef& def) const = 0;
     physics::ColliderId id_{};
     Ref<Rigidbody> body_owner_;
+
+private:
+    // What the world was last given, compared before each step.
+    struct Synced {
+        physics::ColliderDef shape;  // shape, sizes and is_trigger
+        physics::Pose pose;          // relative to the body, or the world pose when static
+        std::uint64_t ancestry = 0;  // the object's parents, to notice a reparent
+    };
+    Synced synced_;
+    bool registered_ = false;  // managed by the system (the character and the vehicle's
+                               // chassis collider manage their own world colliders)
 };
 
 class BoxCollider : public Collider {
@@ -120,19 +139,35 @@ public:
 
 private:
     friend class PhysicsSystem;
+    // The fields that make the body's motion, as last given to the world.
+    struct Motion {
+        bool kinematic = false;
+        float mass = 1.0f;
+        bool gravity = true;
+        float drag = 0.0f;
+        float angular_drag = 0.05f;
+        Vec3 center_of_mass{0, 0, 0};
+        friend bool operator==(const Motion&, const Motion&) = default;
+    };
+    Motion motion() const {
+        return {is_kinematic, mass, use_gravity, drag, angular_drag, center_of_mass};
+    }
     physics::BodyId id_{};
     bool adopted_ = false;
+    Motion applied_;
     Vec3 synced_position_{0};
     Quat synced_rotation_{1, 0, 0, 0};
 };
 
 /// A capsule moved by the game, blocked by static geometry, sensed by triggers. It is a
-/// collider, so triggers receive it as the `other` side.
+/// collider, so triggers receive it as the `other` side. Its radius, height and center
+/// are in world units: the object's scale does not apply (the rotation does, to center).
+/// Moving the object through its transform teleports the capsule before the next step.
 class CharacterController : public Collider {
 public:
     CharacterController() { center = {0, 0.8f, 0}; }
     float radius = 0.3f;
-    float height = 1.6f;
+    float height = 1.6f;  ///< caps included
 
     void on_enable() override;
     void on_disable() override;
@@ -148,11 +183,13 @@ protected:
 private:
     friend class PhysicsSystem;
     void ensure();
+    physics::ColliderDef capsule() const;
     std::unique_ptr<physics::CharacterController> body_;
     bool grounded_ = false;
 };
 
-/// A box in the x-y plane for 2D ray casts (size scaled by the object's scale).
+/// A box in the x-y plane for 2D ray casts: size and offset scaled by the object's scale,
+/// turned with the object about +Z (counter-clockwise seen from +Z).
 class BoxCollider2D : public Component {
 public:
     Vec2 size{1, 1};
@@ -194,7 +231,6 @@ public:
     physics::PhysicsWorld2D& world2d() { return *world2d_; }
 
     void step(float dt) override;
-    void on_scene_unload() override;
 
     /// Nearest collider along a ray (world units).
     std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float max_distance,
@@ -213,6 +249,7 @@ public:
     void add_collider(Collider& c);
     void set_collider_enabled(Collider& c, bool enabled);
     void remove_collider(Collider& c);
+    void add_character(CharacterController& c);
     void add_box2d(BoxCollider2D& b);
     void sync_box2d(BoxCollider2D& b);
 
@@ -221,23 +258,30 @@ private:
     void pull_poses();
     void deliver_events();
     physics::Pose collider_pose(const Collider& c, const Rigidbody* body) const;
+    static physics::BodyDef body_def(const Rigidbody& rb);
+    bool body_in_world(const Rigidbody& rb) const;
+    Rigidbody* body_for(const Collider& c) const;
+    void sync_collider(Collider& c, bool full);
+    void place_collider(Collider& c, Rigidbody* body);
     void attach_children(Rigidbody& rb);
+    void sync_character(CharacterController& c);
 
     Game& game_;
     std::unique_ptr<physics::PhysicsWorld> world_;
     std::unique_ptr<physics::PhysicsWorld2D> world2d_;
     std::vector<Ref<Rigidbody>> bodies_;
     std::vector<Ref<Collider>> colliders_;
-    std::vector<Ref<Collider>> pending_colliders_;  // waiting for their body
+    std::vector<Ref<CharacterController>> characters_;
     std::vector<Ref<BoxCollider2D>> boxes2d_;
-    // Pairs in contact (trigger or collision), by user value, so that a collider that is
-    // destroyed can tell the other side it left while both still exist.
-    struct Pair {
+    // Pairs in contact (trigger or collision), by user value, with the body objects that
+    // heard the enter, so that the exit reaches the same objects, and so that a collider
+    // that is destroyed can tell the other side it left while both still exist.
+    struct Contact {
         std::uint64_t a, b;
         bool trigger;
-        friend bool operator==(const Pair&, const Pair&) = default;
+        Ref<GameObject> a_body, b_body;  // null when only the collider's own object heard
     };
-    std::vector<Pair> contacts_;
+    std::vector<Contact> contacts_;
     void forget_contacts_of(Collider& c);
 };
 

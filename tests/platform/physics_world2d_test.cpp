@@ -1,6 +1,7 @@
 // PhysicsWorld2D: ray, point and overlap queries.
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,7 @@ TEST_P(Raycast2D, FindsTheNearestEnabledBox) {
 }
 
 const float kDiag = std::sqrt(2.0f);
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Physics, Raycast2D,
@@ -75,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
         RayCase{"disabled_box_is_skipped", {0, 0}, {0, -1}, 100, 5, 7, {0, 1}},
         RayCase{"starting_inside_hits_at_zero", {5.5f, 0.5f}, {1, 0}, 100, 1, 0, {0, 0}},
         RayCase{"zero_direction_tests_the_origin", {10, 0.5f}, {0, 0}, 100, 2, 0, {0, 0}},
-        RayCase{"zero_direction_outside_misses", {7.5f, 0}, {0, 0}, 100, 0, 0, {}}),
+        RayCase{"zero_direction_outside_misses", {7.5f, 0}, {0, 0}, 100, 0, 0, {}},
+        // Every comparison with NaN fails, which a slab test would take for a hit.
+        RayCase{"nan_origin_misses", {kNaN, kNaN}, {1, 0}, 100, 0, 0, {}},
+        RayCase{"nan_distance_misses_the_box_behind", {20, 0}, {1, 0}, kNaN, 0, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Physics2D, RemovedAndReenabledBoxes) {

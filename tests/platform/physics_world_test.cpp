@@ -1,5 +1,6 @@
 // PhysicsWorld: trigger and collision events, collider switching, ids and ray queries.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,87 @@ TEST_F(TriggerRemoval, SleepingBodyKeepsStaying) {
     }
 }
 
+TEST_F(TriggerRemoval, ReshapingKeepsAnOverlapWhileItLasts) {
+    w.set_collider_shape(zone, box(glm::vec3(3.0f), 1, true));
+    w.set_collider_shape(inside, box(glm::vec3(0.2f), 2));
+    w.step(kDt);
+    EXPECT_EQ(trigger_phases(w, zone, inside), "S");
+    w.set_body_pose(body, {{2.5f, 0, 0}});  // 2.3..2.7: in the grown zone only
+    w.step(kDt);
+    EXPECT_EQ(trigger_phases(w, zone, inside), "S");
+    w.set_collider_shape(zone, box(glm::vec3(2.0f), 1, true));
+    w.step(kDt);
+    EXPECT_EQ(trigger_phases(w, zone, inside), "L");
+    w.set_collider_shape(inside, box(glm::vec3(0.6f), 2));  // 1.9..3.1: reaches back in
+    w.step(kDt);
+    EXPECT_EQ(trigger_phases(w, zone, inside), "E");
+}
+
+TEST_F(TriggerRemoval, SwitchingTheBodyTypeKeepsItsOverlaps) {
+    w.set_body_motion(body, body_at(BodyType::kinematic, {}));
+    w.step(kDt);
+    EXPECT_EQ(trigger_phases(w, zone, inside), "S");
+    EXPECT_EQ(w.body_mass(body), 0.0f);
+    w.move_kinematic(body, {{1, 0, 0}});  // only a kinematic body goes there
+    w.step(kDt);
+    EXPECT_NEAR(w.body_pose(body).position.x, 1.0f, 1e-5f);
+    EXPECT_EQ(trigger_phases(w, zone, inside), "S");
+
+    BodyDef falling = body_at(BodyType::dynamic, {});
+    falling.gravity = true;
+    falling.mass = 40;
+    w.set_body_motion(body, falling);
+    EXPECT_NEAR(w.body_mass(body), 40.0f, 1e-3f);
+    std::string phases;
+    for (int i = 0; i < 50; ++i) {
+        w.step(kDt);
+        phases += trigger_phases(w, zone, inside);
+    }
+    EXPECT_LT(w.body_pose(body).position.y, -3.0f);
+    EXPECT_NEAR(w.body_pose(body).position.x, 1.0f, 1e-4f);
+    EXPECT_EQ(phases.find('E'), std::string::npos);
+    EXPECT_EQ(std::count(phases.begin(), phases.end(), 'L'), 1);
+}
+
+// A trigger that appears on a parked (sleeping) body reaching into a static wall: Bullet
+// tests no pair of two resting objects, so it must be awake for its first step.
+TEST(PhysicsEvents, TriggerAppearingOnASleepingBodyMeetsStaticSolids) {
+    enum class How { created, enabled, moved };
+    for (How how : {How::created, How::enabled, How::moved}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        PhysicsWorld w;
+        const ColliderId wall = w.create_static_collider(box(glm::vec3(1.0f), 1));
+        const BodyId bus = w.create_body(body_at(BodyType::dynamic, {0, 5, 0}));
+        w.create_collider(bus, box(glm::vec3(0.2f), 2));
+        ColliderDef sensor = at(box(glm::vec3(0.5f), 3, true), {0, how == How::moved ? 0 : -5, 0});
+        sensor.enabled = how != How::enabled;
+        ColliderId id;
+        if (how != How::created) id = w.create_collider(bus, sensor);
+        w.step(kDt);
+        w.sleep(bus);
+        w.step(kDt);
+        ASSERT_TRUE(w.is_sleeping(bus));
+        switch (how) {
+            case How::created:
+                id = w.create_collider(bus, sensor);
+                break;
+            case How::enabled:
+                w.set_collider_enabled(id, true);
+                break;
+            case How::moved:
+                w.set_collider_pose(id, {{0, -5, 0}});
+                break;
+        }
+        std::string phases;
+        for (int i = 0; i < 3; ++i) {
+            w.step(kDt);
+            phases += trigger_phases(w, id, wall);
+        }
+        EXPECT_EQ(phases, "ESS");
+        EXPECT_TRUE(w.is_sleeping(bus));
+    }
+}
+
 // --- Several colliders and triggers in one step ---------------------------------------
 
 TEST(PhysicsEvents, EachColliderOfOneBodyEntersOnItsOwnInIdOrder) {
@@ -443,6 +525,32 @@ TEST(PhysicsRaycast, NearestSolidOfTheRightLayerAndChild) {
 
     EXPECT_FALSE(w.raycast({0, 0, 0}, {1, 0, 0}, 9.0f).has_value());
     EXPECT_FALSE(w.raycast({0, 0, 0}, {0, 1, 0}, 100.0f).has_value());
+}
+
+TEST(PhysicsRaycast, RaysFromTheFaceOfABox) {
+    PhysicsWorld w;
+    w.create_static_collider(box({10, 1, 10}, 1));  // a ground slab, its top face at y = 1
+    struct Case {
+        const char* name;
+        glm::vec3 origin, direction;
+        bool hits;
+        float distance;
+    };
+    const Case cases[] = {
+        {"on_the_face_going_in", {0, 1, 0}, {0, -1, 0}, true, 0},
+        {"just_above_going_in", {0, 1.001f, 0}, {0, -1, 0}, true, 0.001f},
+        {"on_the_face_going_out", {0, 1, 0}, {0, 1, 0}, false, 0},
+        {"inside", {0, 0, 0}, {0, -1, 0}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto hit = w.raycast(c.origin, c.direction, 5.0f);
+        ASSERT_EQ(hit.has_value(), c.hits);
+        if (!hit) continue;
+        EXPECT_NEAR(hit->distance, c.distance, 1e-5f);
+        EXPECT_NEAR(hit->normal.y, 1.0f, 1e-5f);
+        EXPECT_EQ(hit->user, 1u);
+    }
 }
 
 }  // namespace

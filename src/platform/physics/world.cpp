@@ -15,6 +15,7 @@
 #include "platform/physics/world.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -163,9 +164,11 @@ void WorldImpl::set_enabled(ColliderRec& c, bool enabled) {
         c.in_world = true;
         if (c.kind == ColliderKind::character)
             o->forceActivationState(DISABLE_DEACTIVATION);
-        else if (!c.body || c.body->def.type == BodyType::fixed)
+        else
+            // Awake for the next step. Triggers on moving bodies otherwise follow the body's
+            // activation, and Bullet never tests a pair of two resting objects: a trigger
+            // switched on under a parked bus would never meet the wall it reaches into.
             refresh_static(o);
-        // Triggers on moving bodies follow the body's activation before each step.
     } else {
         world.removeCollisionObject(o);
         c.in_world = false;
@@ -403,14 +406,15 @@ void WorldImpl::collect_events() {
 namespace {
 
 // Exact ray-box slab test in the box's frame; fraction of the segment or nothing. A ray
-// starting inside does not hit (as Bullet's own convex ray tests).
+// starting inside does not hit (as Bullet's own convex ray tests); one starting on a face
+// and going in hits that face at 0.
 bool ray_box(const btTransform& box_to_world, const btBoxShape& box, const btVector3& from,
              const btVector3& to, btScalar& fraction, btVector3& normal) {
     const btTransform inv = box_to_world.inverse();
     const btVector3 o = inv * from;
     const btVector3 d = inv * to - o;
     const btVector3 h = box.getHalfExtentsWithMargin();
-    btScalar enter = 0, exit = 1;
+    btScalar enter = -BT_LARGE_FLOAT, exit = 1;
     int axis = -1;
     btScalar sign = 0;
     for (int i = 0; i < 3; ++i) {
@@ -432,7 +436,7 @@ bool ray_box(const btTransform& box_to_world, const btBoxShape& box, const btVec
         exit = std::min(exit, t2);
         if (enter > exit) return false;
     }
-    if (axis < 0) return false;  // started inside
+    if (axis < 0 || enter < 0) return false;  // started inside, or the box is behind
     btVector3 local(0, 0, 0);
     local[axis] = sign;
     normal = box_to_world.getBasis() * local;
@@ -724,6 +728,52 @@ void PhysicsWorld::wake(BodyId id) {
         b->rigid->activate(true);
 }
 
+void PhysicsWorld::set_body_motion(BodyId id, const BodyDef& def) {
+    BodyRec* b = impl_->body(id);
+    if (!b) return;
+    btRigidBody* rb = b->rigid.get();
+    const btTransform origin = b->origin_transform();
+    const bool was_dynamic = b->def.type == BodyType::dynamic;
+    b->def.type = def.type;
+    b->def.mass = def.mass;
+    b->def.center_of_mass = def.center_of_mass;
+    b->def.inertia = def.inertia;
+    b->def.linear_damping = def.linear_damping;
+    b->def.angular_damping = def.angular_damping;
+    b->def.can_sleep = def.can_sleep;
+    b->def.gravity = def.gravity;
+    const bool dynamic = def.type == BodyType::dynamic;
+    if (rb->isInWorld()) impl_->world.removeRigidBody(rb);
+    const btTransform t = origin * b->com_frame();
+    rb->setWorldTransform(t);
+    rb->setInterpolationWorldTransform(t);
+    int flags = rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (def.type == BodyType::kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    rb->setCollisionFlags(flags);
+    if (dynamic) {
+        int body_flags = rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY;
+        if (!def.gravity) body_flags |= BT_DISABLE_WORLD_GRAVITY;
+        rb->setFlags(body_flags);
+    } else {
+        rb->setMassProps(0.0f, btVector3(0, 0, 0));
+        rb->updateInertiaTensor();
+    }
+    if (!dynamic || !was_dynamic) {
+        rb->setLinearVelocity(btVector3(0, 0, 0));
+        rb->setAngularVelocity(btVector3(0, 0, 0));
+    }
+    rb->setDamping(def.linear_damping, def.angular_damping);
+    // A kinematic body never deactivates; force a state the new type can leave.
+    rb->forceActivationState(ACTIVE_TAG);
+    impl_->rebuild_body(*b);  // mass from the shapes, activation by type, back into the world
+    for (ColliderRec* c : b->colliders) {
+        if (!c->object || !c->in_world) continue;
+        c->object->setWorldTransform(impl_->collider_transform(*c));
+        impl_->world.updateSingleAabb(c->object.get());
+        impl_->refresh_static(c->object.get());
+    }
+}
+
 void PhysicsWorld::sleep(BodyId id) {
     BodyRec* b = impl_->body(id);
     if (!b || b->def.type != BodyType::dynamic || !b->def.can_sleep) return;
@@ -771,7 +821,41 @@ void PhysicsWorld::set_collider_pose(ColliderId id, const Pose& pose) {
     if (!c->in_world) return;
     c->object->setWorldTransform(impl_->collider_transform(*c));
     impl_->world.updateSingleAabb(c->object.get());
-    if (!c->body || c->body->def.type == BodyType::fixed) impl_->refresh_static(c->object.get());
+    // Characters never sleep; the rest gets one awake step to meet what rests there.
+    if (c->kind != detail::ColliderKind::character) impl_->refresh_static(c->object.get());
+}
+
+void PhysicsWorld::set_collider_shape(ColliderId id, const ColliderDef& def) {
+    ColliderRec* c = impl_->collider(id);
+    if (!c) return;
+    c->def.shape = def.shape;
+    c->def.half_extents = def.half_extents;
+    c->def.radius = def.radius;
+    c->def.height = def.height;
+    // The old shape lives until the end of this call, after Bullet has let go of it.
+    const std::unique_ptr<btCollisionShape> old = std::move(c->shape);
+    c->shape = detail::make_shape(c->def);
+    if (!c->object) {
+        if (c->def.enabled) impl_->rebuild_body(*c->body);
+        return;
+    }
+    btCollisionObject* o = c->object.get();
+    if (!c->in_world) {
+        o->setCollisionShape(c->shape.get());
+        return;
+    }
+    // Bullet keeps per-pair algorithms made for the old shape: out of the world and back in
+    // makes them anew. The contacts of the last step are ours and stay.
+    impl_->world.removeCollisionObject(o);
+    o->setCollisionShape(c->shape.get());
+    impl_->world.addCollisionObject(o, static_cast<int>(c->def.filter.group),
+                                    static_cast<int>(c->def.filter.mask));
+    o->setWorldTransform(impl_->collider_transform(*c));
+    impl_->world.updateSingleAabb(o);
+    if (c->kind == detail::ColliderKind::character)
+        o->forceActivationState(DISABLE_DEACTIVATION);
+    else
+        impl_->refresh_static(o);
 }
 
 Pose PhysicsWorld::collider_world_pose(ColliderId id) const {
@@ -813,10 +897,15 @@ void PhysicsWorld::step(float dt) {
         const bool awake = b.rigid->isActive();
         for (ColliderRec* c : b.colliders) {
             if (!c->object || !c->in_world) continue;
-            c->object->setWorldTransform(origin * to_bt(c->def.pose));
-            const int state = awake ? ACTIVE_TAG : ISLAND_SLEEPING;
-            if (c->object->getActivationState() != state) c->object->forceActivationState(state);
-            if (awake) w.world.updateSingleAabb(c->object.get());
+            btCollisionObject* o = c->object.get();
+            o->setWorldTransform(origin * to_bt(c->def.pose));
+            // One that was just switched on, moved or reshaped gets its one awake step.
+            const bool active =
+                awake || (!w.refresh.empty() &&
+                          std::find(w.refresh.begin(), w.refresh.end(), o) != w.refresh.end());
+            const int state = active ? ACTIVE_TAG : ISLAND_SLEEPING;
+            if (o->getActivationState() != state) o->forceActivationState(state);
+            if (active) w.world.updateSingleAabb(o);
         }
     });
 
@@ -861,8 +950,12 @@ void PhysicsWorld::set_gravity(glm::vec3 g) {
 
 std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction,
                                             float max_distance, const RayQuery& query) const {
+    const auto finite3 = [](glm::vec3 v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    };
+    const bool finite = finite3(origin) && finite3(direction);
     const float len = glm::length(direction);
-    if (len <= 0.0f || max_distance <= 0.0f) return std::nullopt;
+    if (!finite || !(len > 0.0f) || !(max_distance > 0.0f)) return std::nullopt;
     const btVector3 from = to_bt(origin);
     const btVector3 to = to_bt(origin + direction / len * max_distance);
     btVector3 point, normal;

@@ -226,6 +226,11 @@ public:
     void wake(BodyId id);
     /// Puts a dynamic body to sleep at once (velocities zeroed); anything touching wakes it.
     void sleep(BodyId id);
+    /// Changes how a body moves, in place: takes `type`, `mass`, `center_of_mass`,
+    /// `inertia`, the damping, `can_sleep` and `gravity` from `def`. The body keeps its id,
+    /// origin pose, colliders, material, filter, user value and contacts (so no leave or
+    /// enter follows). A body that becomes dynamic starts at rest and awake.
+    void set_body_motion(BodyId id, const BodyDef& def);
 
     // Colliders ------------------------------------------------------------------
     /// Adds a collider to a body, or a standalone static one when `body` is empty.
@@ -244,6 +249,11 @@ public:
     bool collider_enabled(ColliderId id) const;
     /// Moves a collider: world pose if standalone (a teleport), local pose if on a body.
     void set_collider_pose(ColliderId id, const Pose& pose);
+    /// Reshapes a collider in place: takes `shape`, `half_extents`, `radius` and `height`
+    /// from `def`. Id, pose, kind and contacts are kept; the next step's events compare
+    /// the new shape's overlaps with the old ones (a trigger that grows over a body that
+    /// was inside just stays).
+    void set_collider_shape(ColliderId id, const ColliderDef& def);
     /// Current world pose of the collider.
     Pose collider_world_pose(ColliderId id) const;
     /// The collider's user value.
@@ -270,6 +280,8 @@ public:
 
     // Queries --------------------------------------------------------------------
     /// Nearest collider along a ray (direction need not be unit), up to `max_distance` m.
+    /// A ray from a point on a box's face into the box hits it at distance 0. Non-finite
+    /// origins or directions, and a `max_distance` that is not above 0, hit nothing.
     std::optional<RayHit> raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
                                   const RayQuery& query = {}) const;
 

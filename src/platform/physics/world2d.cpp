@@ -132,15 +132,23 @@ void PhysicsWorld2D::set_box_pose(Box2DId id, glm::vec2 center, float angle) {
     }
 }
 
+void PhysicsWorld2D::set_box_half_extents(Box2DId id, glm::vec2 half_extents) {
+    if (Box2DDef* d = find(id)) d->half_extents = glm::abs(half_extents);
+}
+
 std::optional<RayHit2D> PhysicsWorld2D::raycast(glm::vec2 origin, glm::vec2 direction,
                                                 float max_distance) const {
+    // Every comparison with NaN fails, so the slab test would take NaN for a hit.
+    if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(direction.x) ||
+        !std::isfinite(direction.y) || std::isnan(max_distance))
+        return std::nullopt;
     const float len = glm::length(direction);
     const glm::vec2 dir = len > 0.0f ? direction / len : glm::vec2(0.0f);
     std::optional<RayHit2D> best;
     for (std::uint32_t i = 0; i < slots_.size(); ++i) {
         const Slot& s = slots_[i];
         if (!s.live || !s.def.enabled) continue;
-        glm::vec2 normal;
+        glm::vec2 normal(0.0f);
         const auto t = ray_box(s.def, origin, dir, std::max(max_distance, 0.0f), normal);
         // Slot order breaks ties, so equal distances always give the same box.
         if (!t || (best && *t >= best->distance)) continue;

@@ -54,11 +54,14 @@ public:
     bool box_enabled(Box2DId id) const;
     /// Moves and turns a box (centre in world units, angle in radians).
     void set_box_pose(Box2DId id, glm::vec2 center, float angle);
+    /// Resizes a box (half extents in world units, signs ignored).
+    void set_box_half_extents(Box2DId id, glm::vec2 half_extents);
     /// The box's current definition, or null when gone.
     const Box2DDef* box(Box2DId id) const { return find(id); }
 
     /// Nearest enabled box along a ray from `origin` up to `max_distance`. A ray that starts
-    /// inside a box hits it at distance 0; a zero direction only tests the origin.
+    /// inside a box hits it at distance 0; a zero direction only tests the origin. A
+    /// non-finite origin or direction, or a NaN distance, hits nothing.
     std::optional<RayHit2D> raycast(glm::vec2 origin, glm::vec2 direction,
                                     float max_distance) const;
     /// Enabled boxes containing `point`, in id order.

@@ -200,8 +200,8 @@ struct WorldImpl {
     std::vector<CollisionEvent> pending_collisions;
     std::vector<TriggerEvent> trigger_events;
     std::vector<CollisionEvent> collision_events;
-    /// Static objects kept awake for one step after they appear or move, so sleeping
-    /// bodies they now overlap are tested once.
+    /// Static objects and triggers kept awake for one step after they appear, move or
+    /// change shape, so sleeping bodies and statics they now overlap are tested once.
     std::vector<btCollisionObject*> refresh;
     std::uint64_t steps = 0;
     /// Run in registration order around every step.
@@ -222,7 +222,7 @@ struct WorldImpl {
     void rebuild_body(BodyRec& b);
     /// World transform of a collider.
     btTransform collider_transform(const ColliderRec& c) const;
-    /// Keeps a static object awake for the next step (see `refresh`).
+    /// Keeps a static object or trigger awake for the next step (see `refresh`).
     void refresh_static(btCollisionObject* o);
     /// The collider hit on object `o` (child `index` for a compound), or null.
     ColliderRec* resolve(const btCollisionObject* o, int index) const;
