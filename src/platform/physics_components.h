@@ -249,6 +249,9 @@ public:
     void add_collider(Collider& c);
     void set_collider_enabled(Collider& c, bool enabled);
     void remove_collider(Collider& c);
+    /// Tells both sides of every contact of `c` that it left (a collider going away whose
+    /// world collider is managed elsewhere, such as a vehicle's chassis).
+    void leave_contacts(Collider& c) { forget_contacts_of(c); }
     void add_character(CharacterController& c);
     void add_box2d(BoxCollider2D& b);
     void sync_box2d(BoxCollider2D& b);

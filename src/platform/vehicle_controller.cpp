@@ -64,6 +64,10 @@ const VehicleCatalog::Entry* VehicleCatalog::find(std::string_view name) const {
 // chassis collider
 // ---------------------------------------------------------------------------
 
+void VehicleChassis::on_destroy() {
+    PhysicsSystem::of(game()).leave_contacts(*this);
+}
+
 void VehicleChassis::bind_to(physics::ColliderId id, Rigidbody* body) {
     id_ = id;
     body_owner_ = body;

@@ -95,7 +95,8 @@ class VehicleChassis : public Collider {
 public:
     void on_enable() override {}
     void on_disable() override {}
-    void on_destroy() override {}
+    /// What the chassis touched hears that it left (the vehicle's world collider is gone).
+    void on_destroy() override;
     /// Binds to the vehicle's chassis collider (empty ids unbind).
     void bind_to(physics::ColliderId id, Rigidbody* body);
 

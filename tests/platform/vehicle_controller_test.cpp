@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/camera_rig.h"
 #include "platform/game.h"
 #include "platform/physics_components.h"
@@ -53,6 +55,8 @@ protected:
 struct Counter : Component {
     int enters = 0;
     std::vector<std::string> names;
+    std::vector<std::string> exits;
+    void on_trigger_exit(Collider& other) override { exits.push_back(other.game_object().name()); }
     void on_trigger_enter(Collider& other) override {
         ++enters;
         names.push_back(other.game_object().name());
@@ -85,6 +89,20 @@ TEST_F(VehicleWorld, TheVehicleLivesWhileItsObjectIsActive) {
     EXPECT_EQ(counter.enters, 2);
     EXPECT_NE(std::find(counter.names.begin(), counter.names.end(), "Car"), counter.names.end());
     EXPECT_NE(std::find(counter.names.begin(), counter.names.end(), "Front"), counter.names.end());
+}
+
+TEST_F(VehicleWorld, AZoneHearsTheBusLeaveWhenTheBusIsDestroyedInIt) {
+    GameObject& zone = game.create_object("Zone");
+    auto& box = zone.add_component<BoxCollider>();
+    box.size = {12, 6, 16};
+    box.is_trigger = true;
+    Counter& counter = zone.add_component<Counter>();
+    run_for(0.5);
+    ASSERT_EQ(counter.enters, 2);  // the chassis and the front collider
+    game.destroy(root);
+    run_for(0.2);
+    std::sort(counter.exits.begin(), counter.exits.end());
+    EXPECT_EQ(counter.exits, (std::vector<std::string>{"Car", "Front"}));
 }
 
 TEST_F(VehicleWorld, RightSteeringTurnsTowardsPlusX) {
