@@ -134,6 +134,7 @@ TEST_F(RunnerTest, MalformedScriptsExitTwoBeforeAnythingRuns) {
         {"set Coins 5 6\n", "takes 2 argument(s), got 3"},
         // Numbers that would turn into something else on the way in.
         {"wait nan\n", "needs a number, got \"nan\""},
+        {"wait 0x10\n", "needs a number, got \"0x10\""},
         {"until-scene Second inf\n", "needs a number, got \"inf\""},
         {"frames 1e20\n", "needs a whole number, got \"1e20\""},
         {"set Coins 2147483648\n", "needs a whole number, got \"2147483648\""},

@@ -10,7 +10,8 @@
 namespace mr::headless {
 
 bool is_number(std::string_view s) {
-    if (s.empty()) return false;
+    // Decimal only: digits, a sign, a point and an exponent (no hexadecimal, no "inf").
+    if (s.empty() || s.find_first_not_of("0123456789+-.eE") != std::string_view::npos) return false;
     std::string copy(s);
     char* end = nullptr;
     const double v = std::strtod(copy.c_str(), &end);
