@@ -31,8 +31,33 @@ void CameraManager::start() {
 void CameraManager::update() {
     // The bus is switched on by the level's spawn component when the level starts,
     // possibly after this manager started.
-    if ((!bus_ || !bus_->active_in_hierarchy()) && FindBus()) ApplyCameraMode();
+    if (!bus_ || !bus_->active_in_hierarchy()) {
+        GameObject* gone = bus_.get();
+        if (FindBus())
+            ApplyCameraMode();
+        else if (gone)
+            LetGoOf(*gone);
+    }
     if (game().input().key_down("c")) ApplyCameraMode();
+}
+
+void CameraManager::LetGoOf(GameObject& bus) {
+    // A camera riding on a bus that was switched off would go dark with it: it comes off
+    // where it is and the chase view shows until a bus drives again.
+    bool riding = false;
+    for (GameObject* cam : {DrivingCamera.get(), CockpitCamera.get()}) {
+        for (GameObject* p = cam ? cam->parent() : nullptr; p; p = p->parent()) {
+            if (p == &bus) {
+                CameraRig::detach(*cam);
+                riding = true;
+                break;
+            }
+        }
+    }
+    if (!riding) return;
+    log().errorf("Camera mode {}: the bus it rides on was switched off; showing the chase view",
+                 cameraMode);
+    ShowChase();
 }
 
 bool CameraManager::FindBus() {

@@ -65,6 +65,7 @@ public:
 
 private:
     bool FindBus();
+    void LetGoOf(GameObject& bus);
     void ShowChase();
     bool ShowAttached(GameObject* marker);
     void Fallback(const char* why);

@@ -117,6 +117,25 @@ TEST_F(TestGround, NegativeModeChangesNothingAndOnePressFromPickUpGivesChase) {
     EXPECT_EQ(obj(names::kDrivingCamera).parent(), nullptr);
 }
 
+TEST_F(TestGround, ACameraRidingOnABusThatIsSwitchedOffComesOffIt) {
+    for (int mode : {2, 3, 4, 5}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        GameObject& bus = obj("Bus1");
+        bus.set_active(true);
+        game.frame(1.0 / 60);
+        manager->SetCameraMode(mode);
+        bus.set_active(false);
+        game.frame(1.0 / 60);
+        // Something is still drawn, from a camera that is not inside the switched-off bus.
+        GameObject* shown = drawn();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->active_in_hierarchy());
+        EXPECT_EQ(obj(names::kDrivingCamera).parent(), nullptr);
+        EXPECT_EQ(manager->shownView(), 0);
+        EXPECT_TRUE(game.log().contains("the bus it rides on was switched off"));
+    }
+}
+
 TEST_F(TestGround, KeyCAppliesTheCurrentMode) {
     manager->cameraMode = 2;  // written, not applied yet
     EXPECT_EQ(manager->shownView(), 0);
