@@ -1,5 +1,8 @@
 #include "level/bus_controller.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "level/level_names.h"
 #include "level/level_shared.h"
 #include "platform/component_types.h"
@@ -93,10 +96,19 @@ void BusController::physics_step() {
     game().shared<BirdSpeedShared>().SpeedOfBird = speed;
 }
 
+void BusController::computer_stopped() {
+    // The computer chose the direction while it drove; the player's starts forwards.
+    reversing = false;
+}
+
 void BusController::load(FieldReader& r) {
     if (r.has("def")) {
         try {
-            def = r.raw().at("def").get<physics::VehicleDef>();
+            auto read = r.raw().at("def").get<physics::VehicleDef>();
+            // A tuning that cannot be driven (a wheel radius of 0, ...) is not taken.
+            if (const std::string why = physics::check(read); !why.empty())
+                throw std::runtime_error(why + "; the bus keeps its default tuning");
+            def = std::move(read);
         } catch (const std::exception& e) {
             r.error("def", e.what());
         }

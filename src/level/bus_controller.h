@@ -37,7 +37,8 @@ public:
     /// The player's bus: the first active "Player"-tagged object's controller, or null.
     static BusController* active(Game& game);
 
-    /// Reads the scene fields: "def" (vehicle tuning), "busmove", "steering" ("buttons" or
+    /// Reads the scene fields: "def" (vehicle tuning; one that physics::check rejects is
+    /// logged and the default kept), "busmove", "steering" ("buttons" or
     /// "wheel"), "on_screen_controls", "engine_sound", "wind_sound", "skid_sound",
     /// "effects_sound".
     void load(FieldReader& r);
@@ -47,6 +48,7 @@ protected:
     bool wheel_allowed() const override;
     bool sounds_allowed() const override;
     void physics_step() override;
+    void computer_stopped() override;
 };
 
 }  // namespace mr::game

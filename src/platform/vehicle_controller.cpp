@@ -270,17 +270,9 @@ DriverControls VehicleController::read_player_controls(float dt) {
 
 void VehicleController::drive_by_computer(std::vector<Vec3> path, float target_speed,
                                           std::optional<Vec3> stop_at, bool loop) {
-    physics::AutoDriverDef d;
-    const auto wheels = physics::effective_wheels(def);
-    float front = -1e9f, rear = 1e9f;
-    for (const auto& w : wheels) {
-        front = std::max(front, w.position.z);
-        rear = std::min(rear, w.position.z);
-    }
-    if (front > rear) d.wheelbase = front - rear;
-    d.max_steer_angle = def.max_steer_angle;
-    // A loaded bus needs a firm brake to hold the planned speed down to the stop.
-    d.brake_gain = 0.8f;
+    physics::AutoDriverDef d = physics::AutoDriver::for_vehicle(def);
+    // The bus centre (the object's position) is what a caller names as the place to stop.
+    d.stop_reference = physics::StopReference::origin;
     computer_ = std::make_unique<Computer>();
     computer_->driver = physics::AutoDriver(d);
     computer_->driver.set_path(std::move(path), loop);
@@ -291,7 +283,13 @@ void VehicleController::drive_by_computer(std::vector<Vec3> path, float target_s
 }
 
 void VehicleController::stop_computer_driver() {
+    if (!computer_) return;
     computer_.reset();
+    // What the computer last held (reverse during a back-off, the brake) is let go: the
+    // player starts from released controls in the forward direction.
+    controls_ = DriverControls{};
+    if (vehicle_) vehicle_->set_input(physics::VehicleInput{});
+    computer_stopped();
 }
 
 bool VehicleController::computer_arrived() const {

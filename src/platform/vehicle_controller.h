@@ -215,6 +215,9 @@ protected:
     virtual bool sounds_allowed() const { return true; }
     /// Called at the start of each physics step while the vehicle exists.
     virtual void physics_step() {}
+    /// Called when stop_computer_driver() hands the vehicle back, after the computer's
+    /// controls were released.
+    virtual void computer_stopped() {}
 
 private:
     struct Computer;

@@ -47,7 +47,7 @@ protected:
 TEST_F(DriveCommands, DrivesToANamedPointAlongTheRoad) {
     ASSERT_EQ(run(std::string(kOnTheTestGround) + "expect-near StartLine 3\n"
                                                   "drive-to LoopNorth 90\n"
-                                                  "expect-near LoopNorth 3\n"),
+                                                  "expect-near LoopNorth 1\n"),
               0)
         << err.str();
     EXPECT_EQ(run("expect-near LoopWest 10\n"), 1);

@@ -1,12 +1,20 @@
 // BusController: drive permission, drive direction, gear changes, the published speed,
-// the engine switch, the control type and the steering wheel, and the sound setting.
+// the engine switch, the control type and the steering wheel, the sound setting, the
+// computer driver on every bus type, and the tuning read from the scene.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <tuple>
 
+#include <nlohmann/json.hpp>
+
 #include "bus_fixture.h"
+#include "level/level_builder.h"
 #include "level/level_shared.h"
+#include "platform/component_types.h"
+#include "platform/log.h"
 
 namespace mr::game {
 namespace {
@@ -227,6 +235,68 @@ TEST_F(BusTest, GearChangesAndHitsAreHeardWhileMusicIsOn) {
     EXPECT_TRUE(gear);
     EXPECT_TRUE(crash);
     EXPECT_LT(bus.transform().position().z, 40.0f);
+}
+
+// --- computer driver and tuning ------------------------------------------------------------
+
+TEST_F(BusTest, TheComputerStopsEveryBusTypeWithItsCentreOnThePoint) {
+    VehicleCatalog catalog;
+    ASSERT_TRUE(catalog.load_file(std::string(MR_DEFAULT_ASSET_DIR) + "/vehicles/bus_types.json",
+                                  "bus_types", game.log()));
+    ASSERT_FALSE(catalog.entries().empty());
+    float x = -150;
+    for (const VehicleCatalog::Entry& type : catalog.entries()) {
+        SCOPED_TRACE(type.def.name);
+        GameObject& root = game.create_object("Bus " + type.def.name);
+        root.set_tag(std::string(level_names::kPlayerTag));
+        root.transform().set_position({x, 2.4f, -100});
+        BusController& bus = root.add_component<BusController>();
+        bus.def = type.def;
+        run_for(1.0);
+        const Vec3 stop(x + 20, 0, 40);
+        bus.drive_by_computer({{x, 0, -100}, {x, 0, -40}, {x + 20, 0, 0}, stop}, 11.0f, stop);
+        for (int i = 0; i < 60 * 40 && !bus.computer_arrived(); ++i) game.frame(kFrame);
+        EXPECT_TRUE(bus.computer_arrived());
+        const Vec3 p = root.transform().position();
+        EXPECT_LT(std::hypot(p.x - stop.x, p.z - stop.z), 1.0f);
+        bus.stop_computer_driver();
+        root.set_active(false);
+        x += 40;
+    }
+}
+
+TEST_F(BusTest, StoppingTheComputerWhileItBacksOffLeavesTheForwardDirection) {
+    BusController& bus = make_bus();
+    GameObject& wall = game.create_object("Wall");
+    wall.transform().set_position({0, 1.5f, 14});
+    wall.add_component<BoxCollider>().size = {30, 3, 1};
+    bus.drive_by_computer({{0, 0, 0}, {0, 0, 60}}, 6.0f, Vec3(0, 0, 60));
+    for (int i = 0; i < 60 * 12 && bus.computer_recoveries() == 0; ++i) game.frame(kFrame);
+    run_for(0.5);
+    ASSERT_TRUE(bus.reversing);  // backing off
+    bus.stop_computer_driver();
+    EXPECT_FALSE(bus.reversing);
+    EXPECT_FALSE(bus.controls().reverse);
+}
+
+TEST_F(BusTest, ASceneTuningThatCannotBeDrivenKeepsTheDefault) {
+    register_level(game);
+    const auto doc = nlohmann::json::parse(R"({"objects": [{"name": "Bus", "components": [
+        {"type": "BusController", "def": {"mass": 9000, "wheels": [
+            {"position": [1, -1, 2], "radius": 0, "steered": true},
+            {"position": [-1, -1, 2], "radius": 0, "steered": true},
+            {"position": [1, -1, -2], "radius": 0},
+            {"position": [-1, -1, -2], "radius": 0}]}}]}]})");
+    SceneFileLoader(game).load(doc, "test");
+    GameObject* o = game.find_any("Bus");
+    ASSERT_NE(o, nullptr);
+    const BusController* bus = o->get_component<BusController>();
+    ASSERT_NE(bus, nullptr);
+    EXPECT_EQ(nlohmann::json(bus->def), nlohmann::json(physics::VehicleDef{}));
+    bool logged = false;
+    for (const LogLine& l : game.log().lines())
+        logged |= l.level == LogLevel::error && l.text.find("radius") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
 
 }  // namespace

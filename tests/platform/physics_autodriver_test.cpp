@@ -1,7 +1,10 @@
-// AutoDriver driving a default bus: stopping at a point, lapping a loop, a tight circle.
+// AutoDriver driving a default bus: stopping at a point, lapping a loop, a tight circle,
+// stop points behind or just past, the end of an open path, and tuning that is no use.
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -174,6 +177,152 @@ TEST_F(AutoDriverTest, WithoutAPathItBrakes) {
     EXPECT_EQ(in.throttle, 0.0f);
     EXPECT_EQ(in.brake, 1.0f);
 }
+
+// Where the rear axle stands from the stop point on the ground, metres.
+float axle_distance(const Pose& p, const AutoDriverDef& tuning, glm::vec3 stop) {
+    const glm::vec3 axle = p.position + p.rotation * glm::vec3(0, 0, tuning.rear_axle_offset);
+    return glm::length(glm::vec2(axle.x - stop.x, axle.z - stop.z));
+}
+
+// A 60 m circle through the origin, driven as an open route that ends back at its start.
+std::vector<glm::vec3> round_trip() {
+    std::vector<glm::vec3> points = circle(60);
+    points.push_back(points.front());
+    return points;
+}
+
+struct ArrivalCase {
+    const char* name;
+    std::vector<glm::vec3> path;
+    std::optional<glm::vec3> stop;  // none: the end of the path
+    bool arrives;
+};
+
+class AutoDriverArrival : public AutoDriverTest,
+                          public ::testing::WithParamInterface<ArrivalCase> {};
+
+TEST_P(AutoDriverArrival, ArrivesOnlyWithinTheToleranceOfWhereItStops) {
+    const ArrivalCase& c = GetParam();
+    const AutoDriverDef tuning = AutoDriver::for_vehicle(def);
+    AutoDriver driver(tuning);
+    driver.set_path(c.path, false);
+    driver.set_target_speed(8.0f);
+    driver.set_stop_point(c.stop);
+    const glm::vec3 stop = c.stop.value_or(c.path.back());
+    float seconds = 0;
+    while (seconds < 60 && !driver.arrived()) {
+        bus->set_input(driver.update(bus->pose(), bus->forward_speed(), kDt));
+        world.step(kDt);
+        seconds += kDt;
+    }
+    EXPECT_EQ(driver.arrived(), c.arrives) << "after " << seconds << " s";
+    if (c.arrives) {
+        EXPECT_LT(axle_distance(bus->pose(), tuning, stop), 1.5f);
+    }
+    // Either way it ends standing, not driving on.
+    EXPECT_LT(bus->speed(), 0.2f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, AutoDriverArrival,
+    ::testing::Values(
+        ArrivalCase{"stop_point_behind", {{0, 0, -50}, {0, 0, 100}}, glm::vec3(0, 0, -20), false},
+        ArrivalCase{"route_that_ends_where_it_starts", round_trip(), round_trip()[20], true},
+        ArrivalCase{"end_of_an_open_path_without_a_stop_point",
+                    {{0, 0, -2.4f}, {0, 0, 40}},
+                    std::nullopt,
+                    true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LoopStopCase {
+    const char* name;
+    float brake_gain;  // 0: the default
+    float speed;
+};
+
+class AutoDriverLoopStop : public AutoDriverTest,
+                           public ::testing::WithParamInterface<LoopStopCase> {};
+
+// A stop point on a loop is stopped at on the way round, not a lap later: an overshoot
+// past it is braked off.
+TEST_P(AutoDriverLoopStop, StopsOnTheFirstPass) {
+    const LoopStopCase& c = GetParam();
+    AutoDriverDef tuning = AutoDriver::for_vehicle(def);
+    if (c.brake_gain > 0) tuning.brake_gain = c.brake_gain;
+    AutoDriver driver(tuning);
+    const std::vector<glm::vec3> path = circle(60);
+    driver.set_path(path, true);
+    driver.set_target_speed(c.speed);
+    driver.set_stop_point(path[25]);
+    const Drive d = drive(driver, 90.0f, [&] { return driver.arrived() || driver.laps() > 0; });
+    ASSERT_TRUE(driver.arrived()) << "after " << d.seconds << " s";
+    EXPECT_EQ(driver.laps(), 0);
+    EXPECT_LT(axle_distance(d.end, tuning, path[25]), 1.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, AutoDriverLoopStop,
+                         ::testing::Values(LoopStopCase{"default_slow", 0, 6},
+                                           LoopStopCase{"default_fast", 0, 14},
+                                           LoopStopCase{"soft_brake_slow", 0.25f, 6},
+                                           LoopStopCase{"soft_brake", 0.25f, 10},
+                                           LoopStopCase{"soft_brake_fast", 0.25f, 14}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AutoDriverTest, TheVehicleOriginCanBeWhatStopsOnThePoint) {
+    AutoDriverDef tuning = AutoDriver::for_vehicle(def);
+    tuning.stop_reference = StopReference::origin;
+    AutoDriver driver(tuning);
+    driver.set_path({{0, 0, 0}, {0, 0, 100}}, false);
+    driver.set_target_speed(10.0f);
+    driver.set_stop_point(glm::vec3(0, 0, 50));
+    const Drive d = drive(driver, 40.0f, [&] { return driver.arrived(); });
+    ASSERT_TRUE(driver.arrived());
+    EXPECT_LT(glm::length(glm::vec2(d.end.position.x, d.end.position.z - 50.0f)), 1.0f);
+}
+
+struct TuningCase {
+    const char* name;
+    float target_speed;
+    float comfort_decel;
+    float look_ahead_min;
+};
+
+class AutoDriverBadTuning : public ::testing::TestWithParam<TuningCase> {};
+
+// Speeds and tunings that make no sense are clamped: one update is quick and gives usable
+// inputs.
+TEST_P(AutoDriverBadTuning, UpdatesStayBoundedAndFinite) {
+    const TuningCase& c = GetParam();
+    AutoDriverDef tuning;
+    tuning.comfort_decel = c.comfort_decel;
+    tuning.look_ahead_min = c.look_ahead_min;
+    for (bool loop : {false, true}) {
+        AutoDriver driver(tuning);
+        driver.set_path({{0, 0, 0}, {0, 0, 50}, {50, 0, 50}, {50, 0, 0}}, loop);
+        driver.set_target_speed(c.target_speed);
+        driver.set_stop_point(glm::vec3(50, 0, 50));
+        for (int i = 0; i < 3; ++i) {
+            const VehicleInput in = driver.update(Pose{{0, 1, 0}}, 0.0f, kDt);
+            EXPECT_TRUE(std::isfinite(in.throttle) && std::isfinite(in.brake) &&
+                        std::isfinite(in.steer))
+                << "loop " << loop;
+            EXPECT_TRUE(std::isfinite(driver.planned_speed())) << "loop " << loop;
+            EXPECT_LE(driver.planned_speed(), 100.0f);
+        }
+    }
+}
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+INSTANTIATE_TEST_SUITE_P(Physics, AutoDriverBadTuning,
+                         ::testing::Values(TuningCase{"infinite_speed", kInf, 2.0f, 6.0f},
+                                           TuningCase{"huge_speed", 1e9f, 2.0f, 6.0f},
+                                           TuningCase{"speed_not_a_number", kNaN, 2.0f, 6.0f},
+                                           TuningCase{"no_comfort_decel", 12.0f, 0.0f, 6.0f},
+                                           TuningCase{"negative_decel", 12.0f, -1.0f, 6.0f},
+                                           TuningCase{"decel_not_a_number", 12.0f, kNaN, 6.0f},
+                                           TuningCase{"infinite_look_ahead", 12.0f, 2.0f, kInf}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AutoDriverDeterminism, SameDriveTwiceEndsBitForBitTheSame) {
     auto lap = [] {

@@ -169,8 +169,8 @@ TEST_F(VehicleWorld, TheComputerDriverStopsAtItsStopPoint) {
     for (int i = 0; i < 60 * 40 && !car.computer_arrived(); ++i) game.frame(kFrame);
     ASSERT_TRUE(car.computer_arrived());
     const Vec3 p = root.transform().position();
-    // The path follower stops a heavy bus a little past the point, within 2.5 m.
-    EXPECT_LT(std::hypot(p.x - 30.0f, p.z - 100.0f), 2.5f) << p.x << " " << p.z;
+    // The bus centre (the object) is what stops on the point.
+    EXPECT_LT(std::hypot(p.x - 30.0f, p.z - 100.0f), 1.0f) << p.x << " " << p.z;
     EXPECT_EQ(car.computer_recoveries(), 0);
     car.stop_computer_driver();
     EXPECT_FALSE(car.computer_driving());
@@ -193,6 +193,28 @@ TEST_F(VehicleWorld, TheComputerDriverBacksOffAWallAndTriesAgain) {
     }
     EXPECT_GE(car.computer_recoveries(), 1);
     EXPECT_LT(after, nearest - 1.0f);  // it backed away from the wall
+}
+
+TEST_F(VehicleWorld, StoppingTheComputerWhileItBacksOffHandsBackReleasedForwardControls) {
+    GameObject& wall = game.create_object("Wall");
+    wall.transform().set_position({0, 1.5f, 14});
+    wall.add_component<BoxCollider>().size = {30, 3, 1};
+    run_for(0.5);
+    car.drive_by_computer({{0, 0, 0}, {0, 0, 60}}, 6.0f, Vec3(0, 0, 60));
+    for (int i = 0; i < 60 * 12 && car.computer_recoveries() == 0; ++i) game.frame(kFrame);
+    ASSERT_EQ(car.computer_recoveries(), 1);
+    run_for(0.5);
+    ASSERT_TRUE(car.controls().reverse);  // backing off
+    car.stop_computer_driver();
+    EXPECT_FALSE(car.controls().reverse);
+    EXPECT_EQ(car.controls().accelerator.input, 0.0f);
+    run_for(1.0);
+    const float z = root.transform().position().z;
+    game.destroy(wall);  // the way ahead is clear now
+    game.input().feed_key_down("up");
+    run_for(2.0);
+    EXPECT_FALSE(car.controls().reverse);
+    EXPECT_GT(root.transform().position().z, z + 0.5f);  // the accelerator drives forwards
 }
 
 TEST_F(VehicleWorld, CamerasFollowAndOnlyOneIsShown) {

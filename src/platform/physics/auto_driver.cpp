@@ -19,6 +19,33 @@ namespace {
 glm::vec2 flat(glm::vec3 v) {
     return {v.x, v.z};
 }
+
+constexpr float kMaxSpeed = 100.0f;    // m/s; no vehicle of ours goes near it
+constexpr float kMaxPreview = 500.0f;  // metres of path the corner planning looks at
+constexpr float kStoppedSpeed = 0.2f;  // m/s; slower than this counts as standing
+
+// `v` within lo..hi; `fallback` when it is not a number or infinite.
+float sane(float v, float lo, float hi, float fallback) {
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
+
+AutoDriverDef sanitized(AutoDriverDef d) {
+    const AutoDriverDef k;
+    d.wheelbase = sane(d.wheelbase, 0.5f, 30.0f, k.wheelbase);
+    d.rear_axle_offset = sane(d.rear_axle_offset, -30.0f, 30.0f, k.rear_axle_offset);
+    d.max_steer_angle = sane(d.max_steer_angle, 0.05f, 1.5f, k.max_steer_angle);
+    d.look_ahead_min = sane(d.look_ahead_min, 1.0f, 100.0f, k.look_ahead_min);
+    d.look_ahead_time = sane(d.look_ahead_time, 0.0f, 5.0f, k.look_ahead_time);
+    d.max_lateral_accel = sane(d.max_lateral_accel, 0.1f, 20.0f, k.max_lateral_accel);
+    d.min_corner_speed = sane(d.min_corner_speed, 0.1f, 50.0f, k.min_corner_speed);
+    d.comfort_decel = sane(d.comfort_decel, 0.1f, 20.0f, k.comfort_decel);
+    d.speed_gain = sane(d.speed_gain, 0.0f, 10.0f, k.speed_gain);
+    d.speed_integral = sane(d.speed_integral, 0.0f, 10.0f, k.speed_integral);
+    d.brake_gain = sane(d.brake_gain, 0.0f, 10.0f, k.brake_gain);
+    d.stop_tolerance = sane(d.stop_tolerance, 0.05f, 50.0f, k.stop_tolerance);
+    d.creep_speed = sane(d.creep_speed, 0.1f, 10.0f, k.creep_speed);
+    return d;
+}
 }  // namespace
 
 // --- 1. Path set-up and geometry ---------------------------------------------------------
@@ -39,13 +66,26 @@ AutoDriverDef AutoDriver::for_vehicle(const VehicleDef& vehicle, AutoDriverDef d
     if (fronts > 0 && rears > 0) {
         def.rear_axle_offset = rear / static_cast<float>(rears);
         def.wheelbase = front / static_cast<float>(fronts) - def.rear_axle_offset;
+    } else if (!wheels.empty()) {
+        // All wheels steered (or none): the outermost axles stand for front and rear.
+        const auto [lo, hi] = std::minmax_element(
+            wheels.begin(), wheels.end(),
+            [](const WheelDef& a, const WheelDef& b) { return a.position.z < b.position.z; });
+        if (hi->position.z > lo->position.z) {
+            def.rear_axle_offset = lo->position.z;
+            def.wheelbase = hi->position.z - lo->position.z;
+        }
     }
     def.max_steer_angle = vehicle.max_steer_angle;
     return def;
 }
 
-AutoDriver::AutoDriver(const AutoDriverDef& def) : def_(def) {
-    distance_to_stop_ = std::numeric_limits<float>::infinity();
+AutoDriver::AutoDriver(const AutoDriverDef& def) : def_(sanitized(def)) {
+    distance_to_stop_ = last_stop_d_ = std::numeric_limits<float>::infinity();
+}
+
+void AutoDriver::set_target_speed(float speed) {
+    target_speed_ = sane(speed, 0.0f, kMaxSpeed, 0.0f);
 }
 
 std::size_t AutoDriver::segment_count() const {
@@ -67,12 +107,16 @@ void AutoDriver::set_path(std::vector<glm::vec3> waypoints, bool loop) {
     progress_ = last_s_ = 0.0f;
     laps_ = 0;
     arrived_ = false;
+    passing_ = false;
+    last_stop_d_ = std::numeric_limits<float>::infinity();
     integral_ = 0.0f;
     stop_s_.reset();
 }
 
 void AutoDriver::set_stop_point(std::optional<glm::vec3> point) {
     arrived_ = false;
+    passing_ = false;
+    last_stop_d_ = std::numeric_limits<float>::infinity();
     if (!point || segment_count() == 0) {
         stop_s_.reset();
         return;
@@ -124,6 +168,30 @@ float AutoDriver::ahead(float from_s, float to_s) const {
     return d;
 }
 
+// Signed distance along the path from the stop reference (at arc length `ref_s`) to the
+// stop point, or on an open path without one to its end: negative once past it.
+float AutoDriver::stop_distance(float ref_s, float forward_speed) {
+    const float stop = stop_s_ ? *stop_s_ : length_;
+    if (!loop_ || length_ <= 0.0f) return stop - ref_s;
+    float d = std::fmod(stop - ref_s, length_);
+    if (d < 0.0f) d += length_;
+    // Going past the stop point makes the distance jump from a little to nearly a lap. That
+    // is an overshoot to brake off and settle, not another lap...
+    if (!passing_ && last_stop_d_ >= 0.0f && last_stop_d_ < length_ * 0.25f && d > length_ * 0.75f)
+        passing_ = true;
+    if (passing_) {
+        d -= length_;
+        // ...unless the bus came to a stand too far past it (or rolled back before it):
+        // then the stop point is a lap ahead again.
+        const bool too_far = d < -def_.stop_tolerance && std::abs(forward_speed) < kStoppedSpeed;
+        if (too_far || d < -length_ * 0.25f) {
+            passing_ = false;
+            d += length_;
+        }
+    }
+    return d;
+}
+
 // --- 2. Corner speed planning --------------------------------------------------------------
 
 // Highest speed now that still lets the vehicle slow to every corner ahead in time. The
@@ -133,10 +201,14 @@ float AutoDriver::ahead(float from_s, float to_s) const {
 float AutoDriver::corner_limit(float s_now) const {
     float limit = std::numeric_limits<float>::infinity();
     const float half = def_.look_ahead_min * 0.5f;
-    const float preview =
+    float preview =
         target_speed_ * target_speed_ / (2.0f * def_.comfort_decel) + def_.look_ahead_min * 2.0f;
+    // Beyond a lap a loop only repeats itself.
+    preview = std::min(preview, loop_ ? std::min(length_, kMaxPreview) : kMaxPreview);
     constexpr float kSpacing = 2.0f;
-    for (float d = 0.0f; d <= preview; d += kSpacing) {
+    const int samples = static_cast<int>(preview / kSpacing);
+    for (int k = 0; k <= samples; ++k) {
+        const float d = static_cast<float>(k) * kSpacing;
         const float s = s_now + d;
         if (!loop_ && s + half > length_) break;
         const glm::vec2 a = flat(point_at(s - half)), b = flat(point_at(s)),
@@ -158,6 +230,8 @@ float AutoDriver::corner_limit(float s_now) const {
 
 VehicleInput AutoDriver::update(const Pose& pose, float forward_speed, float dt) {
     VehicleInput in;
+    if (!std::isfinite(forward_speed)) forward_speed = 0.0f;
+    if (!std::isfinite(dt) || dt < 0.0f) dt = 0.0f;
     if (segment_count() == 0) {
         in.brake = 1.0f;
         return in;
@@ -181,7 +255,18 @@ VehicleInput AutoDriver::update(const Pose& pose, float forward_speed, float dt)
         window = std::min(window, n);
     }
     const glm::vec3 axle = pose.position + pose.rotation * glm::vec3(0, 0, def_.rear_axle_offset);
-    const Projection here = project(axle, from, window);
+    Projection here = project(axle, from, window);
+    if (!located_ && !loop_) {
+        // A route that ends where it starts passes the vehicle twice: it stands at the
+        // start, so the first segment near it (within one look-ahead of the nearest) wins.
+        for (std::size_t i = 0; i < here.segment; ++i) {
+            const Projection p = project(axle, i, 1);
+            if (p.distance <= here.distance + def_.look_ahead_min) {
+                here = p;
+                break;
+            }
+        }
+    }
     if (located_) {
         float moved = here.s - last_s_;
         if (loop_ && moved < -length_ * 0.5f) moved += length_;
@@ -208,16 +293,21 @@ VehicleInput AutoDriver::update(const Pose& pose, float forward_speed, float dt)
     float plan = std::min(target_speed_, corner_limit(here.s));
     distance_to_stop_ = std::numeric_limits<float>::infinity();
     bool stopping = false;
-    if (stop_s_) {
-        float d = ahead(here.s, *stop_s_);
-        if (!loop_ && here.s > *stop_s_) d = 0.0f;
-        distance_to_stop_ = d;
+    if (stop_s_ || !loop_) {
+        // The stop reference is this far ahead of the rear axle along the path.
+        const float lead =
+            def_.stop_reference == StopReference::origin ? -def_.rear_axle_offset : 0.0f;
+        const float d = stop_distance(here.s + lead, forward_speed);
+        distance_to_stop_ = last_stop_d_ = d;
         const float brake_plan =
             std::sqrt(2.0f * def_.comfort_decel * std::max(d - def_.stop_tolerance * 0.5f, 0.0f));
         plan = std::min(
             plan, std::max(brake_plan, d > def_.stop_tolerance * 0.5f ? def_.creep_speed : 0.0f));
+        // Past the stop point (a stop point behind on an open path included) it brakes; it
+        // has arrived only when standing within the tolerance.
         stopping = d <= def_.stop_tolerance * 0.5f;
-        if (d <= def_.stop_tolerance && std::abs(forward_speed) < 0.2f) arrived_ = true;
+        if (std::abs(d) <= def_.stop_tolerance && std::abs(forward_speed) < kStoppedSpeed)
+            arrived_ = true;
     }
     if (arrived_ || stopping) {
         planned_speed_ = 0.0f;

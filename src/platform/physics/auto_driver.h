@@ -14,7 +14,14 @@
 
 namespace mr::physics {
 
-/// Tuning of the driver. Distances in metres, speeds in m/s, accelerations in m/s^2.
+/// Which point of the vehicle is brought to the stop point.
+enum class StopReference {
+    rear_axle,  ///< the rear axle (the point pure pursuit steers)
+    origin,     ///< the vehicle's origin (for a bus, the chassis box centre)
+};
+
+/// Tuning of the driver. Values that are not finite or out of range are replaced or
+/// clamped when the driver is made. Distances in metres, speeds in m/s, accelerations in m/s^2.
 struct AutoDriverDef {
     float wheelbase = 6.0f;  ///< front to rear axle, metres
     /// Rear axle position along the vehicle's forward axis from its origin, metres
@@ -28,9 +35,13 @@ struct AutoDriverDef {
     float comfort_decel = 2.0f;      ///< deceleration planned for corners and the stop
     float speed_gain = 0.35f;        ///< throttle per m/s of speed error
     float speed_integral = 0.08f;    ///< throttle per m of accumulated speed error
-    float brake_gain = 0.25f;        ///< brake per m/s of excess speed
-    float stop_tolerance = 1.0f;     ///< arrived when this close to the stop point, metres
-    float creep_speed = 1.2f;        ///< final approach speed to the stop point, m/s
+    /// Brake per m/s of excess speed; firm enough that a loaded bus holds the planned
+    /// speed down to the stop.
+    float brake_gain = 0.8f;
+    float stop_tolerance = 1.0f;  ///< arrived when this close to the stop point, metres
+    float creep_speed = 1.2f;     ///< final approach speed to the stop point, m/s
+    /// The point that stops on the stop point.
+    StopReference stop_reference = StopReference::rear_axle;
 };
 
 /// Pure-pursuit path follower with speed control.
@@ -41,22 +52,26 @@ public:
 
     /// Sets the path; `loop` joins the last waypoint back to the first.
     void set_path(std::vector<glm::vec3> waypoints, bool loop);
-    /// Sets the cruising speed, m/s.
-    void set_target_speed(float speed) { target_speed_ = speed; }
-    /// Sets (or clears) the point to stop at; it is projected onto the path.
+    /// Sets the cruising speed, m/s (clamped to 0..100; not finite: 0).
+    void set_target_speed(float speed);
+    /// Sets (or clears) the point to stop at; it is projected onto the path. Without one an
+    /// open path stops at its end; a loop is driven round and round.
     void set_stop_point(std::optional<glm::vec3> point);
 
-    /// Fills wheelbase, rear axle and steering angle from a vehicle's tuning.
+    /// Fills wheelbase, rear axle and steering angle from a vehicle's tuning. Several rear
+    /// (unsteered) axles count as one in their middle, as a tandem turns about it.
     static AutoDriverDef for_vehicle(const VehicleDef& vehicle, AutoDriverDef def = {});
 
     /// Inputs for the next step from the vehicle's pose and forward speed (m/s).
     VehicleInput update(const Pose& pose, float forward_speed, float dt);
 
-    /// True once stopped within the tolerance of the stop point.
+    /// True once stopped within the tolerance of the stop point (or of the end of an open
+    /// path without one). A stop point left behind on an open path is never arrived at.
     bool arrived() const { return arrived_; }
     /// Whole laps driven along a looping path since set_path.
     int laps() const { return laps_; }
-    /// Distance along the path to the stop point, metres (infinite without one).
+    /// Distance along the path from the stop reference to the stop point, metres: negative
+    /// once past it; infinite on a loop without one.
     float distance_to_stop() const { return distance_to_stop_; }
     /// Distance of the rear axle from the path at the last update, metres.
     float cross_track_error() const { return cross_track_; }
@@ -76,6 +91,7 @@ private:
     glm::vec3 point_at(float s) const;
     Projection project(glm::vec3 p, std::size_t first, std::size_t count) const;
     float ahead(float from_s, float to_s) const;
+    float stop_distance(float ref_s, float forward_speed);
     float corner_limit(float s_now) const;
 
     AutoDriverDef def_;
@@ -91,6 +107,8 @@ private:
     float progress_ = 0.0f;  // metres driven along the path since set_path
     float integral_ = 0.0f;
     bool arrived_ = false;
+    bool passing_ = false;      // on a loop: just went past the stop point and is braking
+    float last_stop_d_ = 0.0f;  // signed stop distance at the last update (infinite: none)
     int laps_ = 0;
     float distance_to_stop_ = 0.0f;
     float cross_track_ = 0.0f;
