@@ -8,6 +8,7 @@
 // "return", letters "a".."z", digits "0".."9".
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,6 +45,13 @@ public:
     /// Positions of the fingers held besides the primary pointer (multi-touch), reference
     /// coordinates; they hold on-screen controls but press no buttons.
     const std::vector<Vec2>& extra_touches() const { return extra_touches_; }
+    /// Where the extra finger `id` is held, or nothing when it is not.
+    std::optional<Vec2> touch(int id) const {
+        const auto it = touches_.find(id);
+        return it == touches_.end() ? std::nullopt : std::optional<Vec2>(it->second);
+    }
+    /// The extra fingers held, by id.
+    const std::unordered_map<int, Vec2>& touches() const { return touches_; }
     /// True when the primary pointer or any extra finger is held inside `r`.
     bool held_inside(const Rect& r) const;
 

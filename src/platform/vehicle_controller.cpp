@@ -221,16 +221,40 @@ DriverControls VehicleController::read_player_controls(float dt) {
         }
         if (wheel_shown_) {
             const UiElement* wheel = control(kWheel);
-            if (in.pointer_down() && held_over(wheel)) {
-                wheel_grabbed_ = true;
-                const Vec2 d = in.pointer_position() - wheel->screen_rect().center();
-                wheel_grab_angle_ =
-                    glm::degrees(std::atan2(d.y, d.x));  // y down: clockwise positive
-                wheel_grab_turn_ = wheel_angle_;
+            // The wheel follows the finger that took hold of it: the pointer or any other
+            // finger, so one finger may keep a pedal down while another steers.
+            std::optional<Vec2> finger;
+            if (wheel_grabbed_) {
+                finger =
+                    wheel_finger_ == kPointerFinger
+                        ? (in.pointer_held() ? std::optional(in.pointer_position()) : std::nullopt)
+                        : in.touch(wheel_finger_);
+                if (!finger) wheel_grabbed_ = false;
             }
-            if (!in.pointer_held()) wheel_grabbed_ = false;
-            if (wheel_grabbed_ && wheel) {
-                const Vec2 d = in.pointer_position() - wheel->screen_rect().center();
+            if (!wheel_grabbed_ && wheel && wheel->game_object().active_in_hierarchy()) {
+                const Rect r = wheel->screen_rect();
+                if (in.pointer_down() && r.contains(in.pointer_position())) {
+                    wheel_finger_ = kPointerFinger;
+                    finger = in.pointer_position();
+                } else {
+                    for (const auto& [id, at] : in.touches()) {
+                        if (r.contains(at)) {
+                            wheel_finger_ = id;
+                            finger = at;
+                            break;
+                        }
+                    }
+                }
+                if (finger) {
+                    wheel_grabbed_ = true;
+                    const Vec2 d = *finger - r.center();
+                    wheel_grab_angle_ =
+                        glm::degrees(std::atan2(d.y, d.x));  // y down: clockwise positive
+                    wheel_grab_turn_ = wheel_angle_;
+                }
+            }
+            if (wheel_grabbed_ && wheel && finger) {
+                const Vec2 d = *finger - wheel->screen_rect().center();
                 if (glm::length(d) > 4.0f) {
                     const float now = glm::degrees(std::atan2(d.y, d.x));
                     // Follow the finger round by the short way from the last angle, so

@@ -240,6 +240,8 @@ private:
     bool engine_running_ = true;
     bool wheel_shown_ = false;
     bool wheel_grabbed_ = false;
+    static constexpr int kPointerFinger = -1;  // the primary pointer holds the wheel
+    int wheel_finger_ = kPointerFinger;        // which finger holds the wheel
     float wheel_angle_ = 0.0f;
     float wheel_grab_angle_ = 0.0f;  // pointer angle when the wheel was grabbed
     float wheel_grab_turn_ = 0.0f;   // wheel turn when it was grabbed

@@ -201,6 +201,36 @@ TEST_F(BusTest, TurningTheOnScreenWheelSteersThatWay) {
     EXPECT_EQ(bus.steering_wheel_angle(), 0.0f);
 }
 
+TEST_F(BusTest, OneFingerHoldsThePedalWhileAnotherTurnsTheWheel) {
+    game.prefs().set_int("ControltypeSelected", 2);
+    GameObject& wheel = control(level_names::kSteeringWheel, {-300, 0}, {256, 256});
+    GameObject& pedal = control(level_names::kAccelPedal, {500, -250});
+    BusController& bus = make_bus();
+    const Vec2 centre = wheel.get_component<Image>()->screen_rect().center();
+    // The first finger goes down on the pedal and stays there.
+    game.input().feed_pointer_down(pedal.get_component<Image>()->screen_rect().center());
+    run_for(0.05);
+    // A second finger takes the top of the wheel and turns it a quarter turn clockwise.
+    game.input().feed_touch(7, centre + Vec2(0, -100));
+    run_for(0.05);
+    for (int i = 1; i <= 10; ++i) {
+        const float a = glm::radians(-90.0f + 9.0f * static_cast<float>(i));
+        game.input().feed_touch(7, centre + Vec2(std::cos(a), std::sin(a)) * 100.0f);
+        run_for(1.0 / 60);
+    }
+    EXPECT_NEAR(bus.steering_wheel_angle(), 90.0f, 2.0f);
+    EXPECT_GT(bus.controls().accelerator.input, 0.9f);
+    // The pedal finger sliding about does not turn the wheel; lifting the wheel finger lets
+    // it spring back.
+    game.input().feed_pointer_move(pedal.get_component<Image>()->screen_rect().center() +
+                                   Vec2(10, 10));
+    run_for(1.0 / 60);
+    EXPECT_NEAR(bus.steering_wheel_angle(), 90.0f, 2.0f);
+    game.input().feed_touch_up(7);
+    run_for(0.5);
+    EXPECT_EQ(bus.steering_wheel_angle(), 0.0f);
+}
+
 // --- sounds -------------------------------------------------------------------------------------
 
 TEST_F(BusTest, MusicOffLeavesTheVehicleSoundsAlone) {
