@@ -4,13 +4,12 @@
 
 #include "platform/game.h"
 #include "platform/physics_components.h"
+#include "platform/physics_fixture.h"
 #include "platform/render_components.h"
 #include "platform/ui.h"
 
 namespace mr {
 namespace {
-
-constexpr double kFrame = 1.0 / 50.0;  // one physics step a frame
 
 // Notes the contacts its object hears of, as "enter:Name" with the other's object name.
 struct Listener : Component {
@@ -31,44 +30,9 @@ struct Listener : Component {
     }
 };
 
-class PhysicsComponentsTest : public ::testing::Test {
+class PhysicsComponentsTest : public testing::PhysicsScene {
 protected:
-    PhysicsComponentsTest() : game(config()) {
-        game.time().set_fixed_delta_time(static_cast<float>(kFrame));
-        game.scenes().registry().add("Empty", [](Game&) {});
-        game.boot("Empty");
-        PhysicsSystem::of(game).world().set_gravity({0, 0, 0});
-    }
-    static GameConfig config() {
-        GameConfig c;
-        c.echo_log = false;
-        return c;
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) game.frame(kFrame);
-    }
-    // A trigger zone at the origin, 4 m wide.
-    Listener& zone() {
-        GameObject& z = game.create_object("Zone");
-        auto& box = z.add_component<BoxCollider>();
-        box.size = {4, 4, 4};
-        box.is_trigger = true;
-        return z.add_component<Listener>();
-    }
-    // A kinematic bus body at `x` with a child front collider.
-    GameObject& bus(float x) {
-        GameObject& b = game.create_object("Bus");
-        b.set_tag("Player");
-        b.transform().set_position({x, 0, 0});
-        b.add_component<Rigidbody>().is_kinematic = true;
-        b.add_component<BoxCollider>().size = {2, 1, 1};
-        GameObject& front = game.create_object("FrontCheck", &b);
-        front.set_tag("FrontCheck");
-        front.transform().set_local_position({1.5f, 0, 0});
-        front.add_component<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
-        return b;
-    }
-    Game game;
+    Listener& zone() { return zone_with<Listener>(); }
 };
 
 TEST_F(PhysicsComponentsTest, EnterStayLeaveWithChildCollidersAndRootTags) {

@@ -11,11 +11,10 @@
 
 #include "platform/game.h"
 #include "platform/physics_components.h"
+#include "platform/physics_fixture.h"
 
 namespace mr {
 namespace {
-
-constexpr double kFrame = 1.0 / 50.0;  // one physics step a frame
 
 // What a listener heard, as "enter:Name" with the other side's object name. Shared, so a
 // test can read it after the listener is gone.
@@ -38,48 +37,14 @@ struct Listener : Component {
     std::size_t heard() const { return log->heard.size(); }
 };
 
-class PhysicsSync : public ::testing::Test {
+class PhysicsSync : public testing::PhysicsScene {
 protected:
-    PhysicsSync() : game(config()) {
-        game.time().set_fixed_delta_time(static_cast<float>(kFrame));
-        game.scenes().registry().add("Empty", [](Game&) {});
-        game.boot("Empty");
-        sys().world().set_gravity({0, 0, 0});
-    }
-    static GameConfig config() {
-        GameConfig c;
-        c.echo_log = false;
-        return c;
-    }
-    PhysicsSystem& sys() { return PhysicsSystem::of(game); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) game.frame(kFrame);
-    }
-    // A static trigger zone at the origin, 4 m wide (-2..2).
-    Listener& zone() {
-        GameObject& z = game.create_object("Zone");
-        auto& box = z.add_component<BoxCollider>();
-        box.size = {4, 4, 4};
-        box.is_trigger = true;
-        return z.add_component<Listener>();
-    }
-    // A kinematic bus body at `x` (x-1..x+1) with a child front collider (x+1.25..x+1.75).
-    GameObject& bus(float x, const char* name = "Bus") {
-        GameObject& b = game.create_object(name);
-        b.transform().set_position({x, 0, 0});
-        b.add_component<Rigidbody>().is_kinematic = true;
-        b.add_component<BoxCollider>().size = {2, 1, 1};
-        GameObject& front = game.create_object("FrontCheck", &b);
-        front.transform().set_local_position({1.5f, 0, 0});
-        front.add_component<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
-        return b;
-    }
+    Listener& zone() { return zone_with<Listener>(); }
     // Whatever solid is straight below (x, 10, 0).
     Collider* solid_below(float x) {
         auto hit = sys().raycast({x, 10, 0}, {0, -1, 0}, 20);
         return hit ? hit->collider : nullptr;
     }
-    Game game;
 };
 
 // Level files add components in file order, so a collider may come before its body.
