@@ -2,7 +2,14 @@
 //
 //   morning-route                      the game in a window (headless demo without a display)
 //   morning-route --headless [...]     the headless runner (README "Headless runner")
+//
+// This file builds two programs. `morning-route` is the lean one: it links no display,
+// audio or font library, runs everything headless itself and, for a window, replaces
+// itself with `morning-route-window` from its own folder (the same command line, the same
+// options; built with MR_WINDOW_FRONT_END). Tests, scripts and automated play never load
+// the desktop stack.
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,14 +20,17 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "app/headless/drive_commands.h"
 #include "app/headless/runner.h"
+#include "platform/asset_dir.h"
 #include "scenes/game_setup.h"
 
-#if defined(MR_HAVE_DESKTOP) && __has_include("app/desktop/desktop_app.h")
+#ifdef MR_WINDOW_FRONT_END
 #include "app/desktop/desktop_app.h"
-#define MR_WINDOWED 1
 #endif
 
 namespace {
@@ -109,10 +119,33 @@ int run_headless(const Args& a) {
 
 // The demo script walks what the game has so far, for runs without a window.
 Args with_demo(Args a) {
-    if (a.run.script.empty())
-        a.run.script = std::filesystem::path(MR_DEFAULT_ASSET_DIR) / "scripts" / "demo.txt";
+    if (a.run.script.empty()) a.run.script = mr::default_asset_dir() / "scripts" / "demo.txt";
     return a;
 }
+
+#if !defined(MR_WINDOW_FRONT_END)
+// The same test as the window's own: an X11 or Wayland display is named.
+bool display_named() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+#ifdef MR_WINDOW_PROGRAM
+// Replaces this process with the window front end beside this program; returns only when
+// it cannot be started.
+void exec_window_front_end(char** argv) {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path program =
+        (ec ? std::filesystem::path(argv[0]) : self).parent_path() / MR_WINDOW_PROGRAM;
+    const std::string path = program.string();
+    ::execv(path.c_str(), argv);
+    std::cerr << "morning-route: the window front end " << path << " cannot be started ("
+              << std::strerror(errno) << ")\n";
+}
+#endif
+#endif
 
 }  // namespace
 
@@ -120,14 +153,23 @@ int main(int argc, char** argv) {
     Args args;
     if (!parse(argc, argv, args)) return 2;
     if (args.headless) return run_headless(args);
-#ifdef MR_WINDOWED
+#ifdef MR_WINDOW_FRONT_END
     if (!mr::desktop::has_display()) {
         std::cout << "morning-route: no display found; running the headless demo instead\n";
         return run_headless(with_demo(args));
     }
     return mr::desktop::run_window(args.run, args.screenshot, args.frames);
 #else
+    if (!display_named()) {
+        std::cout << "morning-route: no display found; running the headless demo instead\n";
+        return run_headless(with_demo(args));
+    }
+#ifdef MR_WINDOW_PROGRAM
+    exec_window_front_end(argv);
+    std::cout << "morning-route: no window front end; running the headless demo instead\n";
+#else
     std::cout << "morning-route: this build has no window front end; running the headless demo\n";
+#endif
     return run_headless(with_demo(args));
 #endif
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/app_services.h"
+#include "platform/asset_dir.h"
 #include "platform/component.h"
 #include "platform/game_object.h"
 #include "platform/input.h"
@@ -47,7 +48,7 @@ struct GameConfig {
     /// Where the store and other files go; empty keeps the store in memory.
     std::filesystem::path data_dir;
     /// Root of the game's data files.
-    std::filesystem::path asset_dir = MR_DEFAULT_ASSET_DIR;
+    std::filesystem::path asset_dir = default_asset_dir();
     std::uint64_t seed = 1;
     bool echo_log = true;
     int screen_width = 1280;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/desktop/frame_description.h"
+#include "platform/asset_dir.h"
 
 namespace mr {
 class Log;
@@ -26,8 +27,8 @@ namespace mr::desktop {
 
 /// Mixer settings.
 struct AudioOptions {
-    std::filesystem::path asset_root = MR_DEFAULT_ASSET_DIR;  ///< clip paths are under this
-    int sample_rate = 44100;                                  ///< device and clip rate, Hz
+    std::filesystem::path asset_root = default_asset_dir();  ///< clip paths are under this
+    int sample_rate = 44100;                                 ///< device and clip rate, Hz
     int buffer_frames = 1024;  ///< device buffer, frames (about 23 ms at 44.1 kHz)
     bool open_device = true;   ///< false: mix only on request (tests, headless)
 };

@@ -130,6 +130,7 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
             break;
         }
         window->swap();
+        if (screenshot.empty() && frames > 0 && drawn >= frames) break;  // start-up timing
         if (limiter) limiter->wait();
     }
     game.notify_quit();

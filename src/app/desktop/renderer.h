@@ -27,6 +27,7 @@
 
 #include "app/desktop/frame_description.h"
 #include "app/desktop/image.h"
+#include "platform/asset_dir.h"
 
 namespace mr {
 class Log;
@@ -39,7 +40,7 @@ class TextRasteriser;
 
 /// Renderer settings.
 struct RendererOptions {
-    std::filesystem::path asset_root = MR_DEFAULT_ASSET_DIR;  ///< texture paths are under this
+    std::filesystem::path asset_root = default_asset_dir();  ///< texture paths are under this
     bool shadows = true;            ///< sun shadow map (Lighting::shadows switches it per frame)
     int shadow_map_size = 1024;     ///< shadow map edge, texels
     float shadow_distance = 70.0f;  ///< metres in front of the camera that receive shadows

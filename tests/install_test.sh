@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the game into a temporary prefix, moves the prefix elsewhere, and runs the
+# installed game headless from there: it must find its assets beside itself and carry no
+# path of the build or source tree outside its debug information.
+#   install_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+source=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+cmake --install "$build" --prefix "$tmp/first" >/dev/null
+mv "$tmp/first" "$tmp/moved"
+prefix=$tmp/moved
+
+for f in bin/morning-route share/morning-route/assets/scenes/menu.json \
+    share/applications/morning-route.desktop \
+    share/icons/hicolor/256x256/apps/morning-route.png \
+    share/icons/hicolor/64x64/apps/morning-route.png; do
+    [[ -f $prefix/$f ]] || { echo "missing after install: $f"; exit 1; }
+done
+grep -qx 'Exec=morning-route' "$prefix/share/applications/morning-route.desktop" ||
+    { echo "desktop entry does not start morning-route"; exit 1; }
+grep -qx 'Icon=morning-route' "$prefix/share/applications/morning-route.desktop" ||
+    { echo "desktop entry does not name the icon"; exit 1; }
+# Debug information names the source files (for a debugger); the program itself must not.
+for program in "$prefix"/bin/*; do
+    objcopy --strip-debug "$program" "$tmp/stripped"
+    if grep -qF "$source" "$tmp/stripped"; then
+        echo "$program holds the source path $source"
+        exit 1
+    fi
+done
+
+# The installed demo script, then the no-display fallback (which finds the demo itself).
+"$prefix/bin/morning-route" --headless --data-dir "$tmp/data" \
+    --script "$prefix/share/morning-route/assets/scripts/demo.txt" >"$tmp/demo.log" 2>&1 ||
+    { cat "$tmp/demo.log"; echo "installed demo failed"; exit 1; }
+env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/morning-route" --data-dir "$tmp/data2" \
+    >"$tmp/fallback.log" 2>&1 || { cat "$tmp/fallback.log"; echo "installed game failed"; exit 1; }
+grep -q 'no display found' "$tmp/fallback.log" || { cat "$tmp/fallback.log"; exit 1; }
+echo "installed game runs from $prefix"
