@@ -7,9 +7,13 @@
 //   BM_TestGroundScene, BM_MenuScene: the game's own "TestGround" and "Menu" scenes, each
 //                     frame a whole game frame, its translation and its drawing.
 //
-// Each runs 600 frames (draw + swap + event pump) and reports the median and 95th
-// percentile frame time in milliseconds as counters. Targets: driving median under
-// 16.6 ms, menu median under 5 ms.
+// Each draws 30 warm-up frames (shaders linked on first use, textures uploaded, texts
+// shaped: the first one's time is the first_frame_ms counter), then times 600 frames.
+// A timed frame is draw + swap + the wait until the GL has finished it (glFinish) + the
+// event pump: software GL rasterises on its own threads, and without the wait a frame
+// would count only the commands handed over, whether the driver drew it or not yet. It
+// reports the median and 95th percentile frame time in milliseconds as counters. Targets:
+// driving median under 16.6 ms, menu median under 5 ms.
 //
 // Knobs for comparing set-ups: MR_BENCH_MSAA=<samples> (default: automatic),
 // MR_BENCH_NO_SHADOWS=1, MR_BENCH_SHADOW_SIZE=<texels>.
@@ -43,6 +47,7 @@ namespace {
 using namespace mr::desktop;
 
 constexpr int kFrames = 600;
+constexpr int kWarmupFrames = 30;
 constexpr float kLoopRadius = 60.0f;
 
 // Window, renderer and (when needed) the private X server, for one benchmark.
@@ -206,19 +211,35 @@ void report(benchmark::State& state, std::vector<double>& ms) {
     state.counters["median_fps"] = 1000.0 / ms[ms.size() / 2];
 }
 
+double ms_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// Shows a drawn frame and waits until the GL has really drawn and presented it.
+void present(Stage& stage) {
+    stage.window->swap();
+    stage.renderer->finish();
+    stage.window->poll_events();
+}
+
 void run_frames(benchmark::State& state, Stage& stage, FrameDescription& frame, bool driving) {
     std::vector<double> ms;
     ms.reserve(kFrames);
     int step = 0;
+    for (int i = 0; i < kWarmupFrames; ++i, ++step) {
+        const auto start = std::chrono::steady_clock::now();
+        if (driving) drive(frame, step);
+        stage.renderer->draw(frame, stage.window->drawable_size());
+        present(stage);
+        if (i == 0) state.counters["first_frame_ms"] = ms_since(start);
+    }
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (driving) drive(frame, step);
         stage.renderer->draw(frame, stage.window->drawable_size());
-        stage.window->swap();
-        stage.window->poll_events();
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        present(stage);
+        ms.push_back(ms_since(start));
         ++step;
     }
     report(state, ms);
@@ -255,17 +276,23 @@ void run_game_frames(benchmark::State& state, const std::string& script) {
         return;
     }
     SceneFrameBuilder builder;
-    std::vector<double> ms;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    auto game_frame = [&] {
         runner.step();
         const FrameDescription frame = builder.build(runner.game());
         stage.renderer->draw(frame, stage.window->drawable_size());
-        stage.window->swap();
-        stage.window->poll_events();
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        present(stage);
+    };
+    for (int i = 0; i < kWarmupFrames; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        game_frame();
+        if (i == 0) state.counters["first_frame_ms"] = ms_since(start);
+    }
+    std::vector<double> ms;
+    ms.reserve(kFrames);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        game_frame();
+        ms.push_back(ms_since(start));
     }
     report(state, ms);
     state.counters["instances"] = stage.renderer->stats().instances;

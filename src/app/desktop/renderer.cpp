@@ -997,6 +997,10 @@ bool Renderer::write_screenshot(const std::filesystem::path& path) const {
     return ok;
 }
 
+void Renderer::finish() {
+    glFinish();
+}
+
 ModelLibrary& Renderer::models() {
     return impl_->models;
 }

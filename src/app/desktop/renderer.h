@@ -75,6 +75,9 @@ public:
     Image read_pixels() const;
     /// Writes the last drawn frame as PNG (call between draw() and Window::swap()).
     bool write_screenshot(const std::filesystem::path& path) const;
+    /// Waits until the GL has carried out every command so far, presenting included
+    /// (benchmarks: a frame's time is its whole cost, not the time to hand it over).
+    void finish();
 
     /// Composite models; add your own before drawing them.
     ModelLibrary& models();
