@@ -1,11 +1,17 @@
 #include "app/desktop/desktop_app.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +26,28 @@
 namespace mr::desktop {
 
 namespace {
+// Milliseconds since this process started (the `morning-route` that started the window
+// front end: the exec keeps the process), to the kernel's 10 ms tick; -1 when unknown.
+double ms_since_process_start() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command name (which may hold spaces) close with ')'.
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    for (int i = 3; i < 22 && fields >> field; ++i) {
+    }
+    unsigned long long start_ticks = 0;
+    if (!(fields >> start_ticks)) return -1;
+    timespec now{};
+    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 -
+            static_cast<double>(start_ticks) / ticks) *
+           1000.0;
+}
+
 // Hands the window's events to the game's input.
 void feed_input(Game& game, const InputFrame& in, std::vector<int>& fingers) {
     Input& input = game.input();
@@ -130,6 +158,9 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
             break;
         }
         window->swap();
+        if (drawn == 1)
+            game.log().infof("window: first frame shown {:.0f} ms after start",
+                             ms_since_process_start());
         if (screenshot.empty() && frames > 0 && drawn >= frames) break;  // start-up timing
         if (limiter) limiter->wait();
     }

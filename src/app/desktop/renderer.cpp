@@ -182,15 +182,16 @@ GLuint link_program(const char* vertex, const char* fragment, Log& log) {
     return program;
 }
 
-GLuint upload_rgba(const Image& image, bool mipmaps) {
+// The full-size level only; Impl::world_texture() adds the mipmap chain when the 3D view
+// first samples the texture.
+GLuint upload_rgba(const Image& image) {
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, image.pixels.data());
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, mipmaps ? 1000 : 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     return id;
 }
 
@@ -358,6 +359,11 @@ struct Renderer::Impl {
     GLuint shadow_fbo = 0;
     std::unordered_map<std::string, TextureEntry> textures;
     std::set<GLuint> owned_textures;
+    // Textures the 3D view has sampled, which have their mipmap chain. The interface
+    // samples only the full-size level, so a picture shown only there never builds one
+    // (building it runs a GL blit, which software GL compiles on first use: most of the
+    // first frame's time).
+    std::set<GLuint> mipmapped;
     std::set<std::string> unknown_models;  // logged once each
     glm::ivec2 last_size{0};
 
@@ -393,6 +399,7 @@ struct Renderer::Impl {
     bool build();
     void build_shadow_map();
     const TextureEntry& texture(const std::string& key);
+    GLuint world_texture(const std::string& key);
     TextureEntry add_texture(const std::string& key, const Image& image);
     void expand_instances(const FrameDescription& frame);
     void build_batches(const glm::mat4& clip, bool shadow, std::vector<Batch>& out);
@@ -535,9 +542,10 @@ TextureEntry Renderer::Impl::add_texture(const std::string& key, const Image& im
         if (!shared) {
             glDeleteTextures(1, &old);
             owned_textures.erase(old);
+            mipmapped.erase(old);
         }
     }
-    TextureEntry entry{upload_rgba(image, true), image.width, image.height};
+    TextureEntry entry{upload_rgba(image), image.width, image.height};
     owned_textures.insert(entry.id);
     textures[key] = entry;
     return entry;
@@ -562,6 +570,17 @@ const TextureEntry& Renderer::Impl::texture(const std::string& key) {
     const TextureEntry placeholder = texture("gen:placeholder");
     textures[name] = placeholder;  // shared id, logged once
     return textures[name];
+}
+
+GLuint Renderer::Impl::world_texture(const std::string& key) {
+    const GLuint id = texture(key).id;
+    if (mipmapped.insert(id).second) {
+        glBindTexture(GL_TEXTURE_2D, id);
+        // The chain is built up to the maximum level: open it first.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    return id;
 }
 
 // ---- 5. Frame: instances, shadows, world --------------------------------------------------
@@ -589,11 +608,11 @@ void Renderer::Impl::expand_instances(const FrameDescription& frame) {
         item.data.params = {unlit ? 1.0f : 0.0f, repeat.x, repeat.y, 0.0f};
         items.push_back(item);
     };
-    const GLuint white = texture("gen:white").id;
+    const GLuint white = world_texture("gen:white");
     for (const MeshInstance& mesh : frame.meshes) {
         const Material& m = mesh.material;
         if (mesh.primitive != Primitive::model) {
-            add(mesh.primitive, mesh.world, m.base_colour, texture(m.texture).id, m.unlit,
+            add(mesh.primitive, mesh.world, m.base_colour, world_texture(m.texture), m.unlit,
                 m.texture_repeat, m.casts_shadow);
             continue;
         }
