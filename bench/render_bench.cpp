@@ -4,8 +4,11 @@
 //   BM_DrivingGround: ground, a 40-segment road loop, 30 trees and houses, a bus, 20
 //                     obstacles, shadows on; the bus drives round the loop, chase camera.
 //   BM_MenuFrame:     40 interface quads and 25 text labels in several languages.
-//   BM_TestGroundScene, BM_MenuScene: the game's own "TestGround" and "Menu" scenes, each
-//                     frame a whole game frame, its translation and its drawing.
+//   BM_TestGroundScene/P: the game's own "TestGround" with the 3D view at P % of the
+//                     window (P = 0: the window's automatic render scale; the render_scale
+//                     counter is where it settled).
+//   BM_TestGroundScene/P, BM_MenuScene: the game's own "TestGround" and "Menu" scenes,
+//                     each frame a whole game frame, its translation and its drawing.
 //
 // Each draws 30 warm-up frames (shaders linked on first use, textures uploaded, texts
 // shaped: the first one's time is the first_frame_ms counter), then times 600 frames.
@@ -13,7 +16,8 @@
 // event pump: software GL rasterises on its own threads, and without the wait a frame
 // would count only the commands handed over, whether the driver drew it or not yet. It
 // reports the median and 95th percentile frame time in milliseconds as counters. Targets:
-// driving median under 16.6 ms, menu median under 5 ms.
+// driving median under 16.6 ms, menu median under 5 ms; on 2 cores (taskset -c 0,1) the
+// test ground with the automatic scale (BM_TestGroundScene/0) under 16.7 ms.
 //
 // Knobs for comparing set-ups: MR_BENCH_MSAA=<samples> (default: automatic),
 // MR_BENCH_NO_SHADOWS=1, MR_BENCH_SHADOW_SIZE=<texels>.
@@ -33,6 +37,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/desktop/frame_description.h"
+#include "app/desktop/render_scale.h"
 #include "app/desktop/renderer.h"
 #include "app/desktop/scene_frame.h"
 #include "app/desktop/virtual_display.h"
@@ -262,7 +267,9 @@ void BM_MenuFrame(benchmark::State& state) {
 }
 
 // The game's own scenes, each frame a whole game frame plus its translation and drawing.
-void run_game_frames(benchmark::State& state, const std::string& script) {
+// `scale_percent`: the 3D view's render scale in percent, 0 for the window's automatic
+// choice (the same governor, fed the same frame times).
+void run_game_frames(benchmark::State& state, const std::string& script, int scale_percent = 100) {
     Stage stage;
     if (!stage.open(state)) return;
     mr::headless::RunOptions options;
@@ -276,7 +283,10 @@ void run_game_frames(benchmark::State& state, const std::string& script) {
         return;
     }
     SceneFrameBuilder builder;
+    RenderScaleGovernor governor(1000.0 / 60.0, false);
     auto game_frame = [&] {
+        stage.renderer->set_render_scale(scale_percent > 0 ? static_cast<float>(scale_percent) / 100
+                                                           : governor.scale());
         runner.step();
         const FrameDescription frame = builder.build(runner.game());
         stage.renderer->draw(frame, stage.window->drawable_size());
@@ -285,7 +295,9 @@ void run_game_frames(benchmark::State& state, const std::string& script) {
     for (int i = 0; i < kWarmupFrames; ++i) {
         const auto start = std::chrono::steady_clock::now();
         game_frame();
-        if (i == 0) state.counters["first_frame_ms"] = ms_since(start);
+        const double took = ms_since(start);
+        if (i == 0) state.counters["first_frame_ms"] = took;
+        governor.update(took);
     }
     std::vector<double> ms;
     ms.reserve(kFrames);
@@ -293,15 +305,19 @@ void run_game_frames(benchmark::State& state, const std::string& script) {
         const auto start = std::chrono::steady_clock::now();
         game_frame();
         ms.push_back(ms_since(start));
+        governor.update(ms.back());
     }
+    state.counters["render_scale"] = stage.renderer->render_scale();
     report(state, ms);
     state.counters["instances"] = stage.renderer->stats().instances;
     std::filesystem::remove_all(options.data_dir);
 }
 
 // The test ground with the player's bus driving off from the start line.
+// Argument: the render scale in percent; 0 chooses it automatically from the frame time.
 void BM_TestGroundScene(benchmark::State& state) {
-    run_game_frames(state, "set SelectedBusNo 1\nload TestGround\nframes 30\nhold up\n");
+    run_game_frames(state, "set SelectedBusNo 1\nload TestGround\nframes 30\nhold up\n",
+                    static_cast<int>(state.range(0)));
 }
 
 // The main menu with its settings panel open.
@@ -311,7 +327,12 @@ void BM_MenuScene(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TestGroundScene)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TestGroundScene)
+    ->Arg(100)
+    ->Arg(75)
+    ->Arg(50)
+    ->Arg(0)
+    ->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MenuScene)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrivingGround)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MenuFrame)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -38,13 +39,14 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: morning-route [--headless] [--data-dir DIR] [--scene NAME] [--script FILE]\n"
     "                     [--trace FILE] [--seed N] [--seconds S]\n"
-    "                     [--screenshot FILE.png --frames N]\n";
+    "                     [--screenshot FILE.png --frames N] [--render-scale auto|S]\n";
 
 struct Args {
     mr::headless::RunOptions run;
     bool headless = false;
     std::string screenshot;
     int frames = 0;
+    std::optional<float> render_scale;  // window: 0 automatic, else the 3D view's scale
 };
 
 // Parses the command line; returns false (after printing why) on bad usage.
@@ -100,6 +102,22 @@ bool parse(int argc, char** argv, Args& a) {
             if (!v || !number(v, n)) return false;
             if (arg == "--seconds") a.run.seconds = n;
             if (arg == "--frames") a.frames = static_cast<int>(n);
+        } else if (arg == "--render-scale") {
+            // The 3D view's size as a fraction of the window, or "auto" (by frame time).
+            const char* v = value("auto or a number from 0.25 to 1");
+            if (!v) return false;
+            char* end = nullptr;
+            const double n = std::strtod(v, &end);
+            if (std::string_view(v) == "auto") {
+                a.render_scale = 0.0f;
+            } else if (*v && end && *end == '\0' && n >= 0.25 && n <= 1.0) {
+                a.render_scale = static_cast<float>(n);
+            } else {
+                std::cerr << "morning-route: --render-scale needs auto or a number from 0.25 to 1, "
+                             "got \""
+                          << v << "\"\n";
+                return false;
+            }
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             std::exit(0);
@@ -158,7 +176,7 @@ int main(int argc, char** argv) {
         std::cout << "morning-route: no display found; running the headless demo instead\n";
         return run_headless(with_demo(args));
     }
-    return mr::desktop::run_window(args.run, args.screenshot, args.frames);
+    return mr::desktop::run_window(args.run, args.screenshot, args.frames, args.render_scale);
 #else
     if (!display_named()) {
         std::cout << "morning-route: no display found; running the headless demo instead\n";

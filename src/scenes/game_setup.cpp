@@ -5,6 +5,7 @@
 #include "frontend/intro_manager.h"
 #include "frontend/loading.h"
 #include "frontend/menu.h"
+#include "frontend/render_scale_setting.h"
 #include "frontend/select_language.h"
 #include "frontend/settings_game.h"
 #include "level/level_builder.h"
@@ -30,6 +31,7 @@ void register_game(Game& game) {
     types.add<SelectLanguage>("SelectLanguage");
     types.add<Menu>("Menu");
     types.add<Settings_Game>("Settings_Game");
+    types.add<RenderScaleSetting>("RenderScaleSetting");
     register_level_components(types);
 
     // Build order: the launch screen first, until the start-up scenes go in front of it.

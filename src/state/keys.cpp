@@ -51,6 +51,17 @@ int selected_bus(const KeyValueStore& prefs, Log& log) {
     return 1;
 }
 
+int stored_render_scale(const KeyValueStore& prefs, Log& log) {
+    const int v = prefs.get_int(keys::kRenderScale, render_scale::kAutomatic);
+    if (v == render_scale::kAutomatic ||
+        (v >= render_scale::kSmallest && v <= render_scale::kFull))
+        return v;
+    log.errorf("\"{}\" holds {}, which is neither 0 (automatic) nor a percentage from {} to {}; "
+               "choosing automatically",
+               keys::kRenderScale, v, render_scale::kSmallest, render_scale::kFull);
+    return render_scale::kAutomatic;
+}
+
 bool flag_says_silent(const KeyValueStore& prefs, std::string_view key, Log& log) {
     const int v = prefs.get_int(key);
     if (v == sound_flag::kPlays) return false;

@@ -52,6 +52,17 @@ inline constexpr int kPlays = 0;
 inline constexpr int kSilent = 1;
 }  // namespace sound_flag
 
+/// Values of "RenderScale": how large the 3D view is drawn, in percent of the window
+/// (the interface is always drawn at full size); kAutomatic lets the window choose from
+/// its measured frame time.
+namespace render_scale {
+inline constexpr int kAutomatic = 0;
+inline constexpr int kSmallest = 25;
+inline constexpr int kFull = 100;
+/// The settings panel's choices, in the order a press steps through them.
+inline constexpr int kChoices[] = {kAutomatic, 100, 75, 50};
+}  // namespace render_scale
+
 /// Texts of the menu's stored switch states "music" and "sound".
 namespace switch_text {
 inline constexpr std::string_view kTrue = "True";
@@ -76,6 +87,7 @@ inline constexpr std::string_view kUnlockedLevels = "UnlockedLevels";
 inline constexpr std::string_view kSelectedLevel = "SelectedLevel";
 inline constexpr std::string_view kSelectedBusNo = "SelectedBusNo";
 inline constexpr std::string_view kTotalCoins = "TotalCoins";
+inline constexpr std::string_view kRenderScale = "RenderScale";  ///< settings panel; percent
 
 // daily bonus
 inline constexpr std::string_view kTotalDays = "TotalDays";
@@ -150,6 +162,10 @@ std::optional<int> selected_language(const KeyValueStore& prefs, Log& log);
 /// "SelectedBusNo" as a bus number 1 to 8. Any other value is a data fault: it is logged
 /// and bus 1 is driven (the stored value is left as it is).
 int selected_bus(const KeyValueStore& prefs, Log& log);
+
+/// "RenderScale" as render_scale::kAutomatic or a percentage from kSmallest to kFull.
+/// A missing key is automatic; any other value is a data fault: logged, and automatic.
+int stored_render_scale(const KeyValueStore& prefs, Log& log);
 
 /// True when the inverted flag `key` ("MusicOn" or "SoundOn") asks for silence. Values
 /// other than 0 and 1 are logged and count as silent, as no screen plays for them.

@@ -17,11 +17,13 @@
 
 #include "app/desktop/audio.h"
 #include "app/desktop/frame_limiter.h"
+#include "app/desktop/render_scale.h"
 #include "app/desktop/renderer.h"
 #include "app/desktop/scene_frame.h"
 #include "app/headless/drive_commands.h"
 #include "platform/game.h"
 #include "scenes/game_setup.h"
+#include "state/keys.h"
 
 namespace mr::desktop {
 
@@ -84,7 +86,8 @@ void feed_input(Game& game, const InputFrame& in, std::vector<int>& fingers) {
 }
 }  // namespace
 
-int run_window(const headless::RunOptions& options, const std::string& screenshot, int frames) {
+int run_window(const headless::RunOptions& options, const std::string& screenshot, int frames,
+               std::optional<float> render_scale) {
     headless::Runner runner(options, [](Game& g) { game::register_game(g); });
     // The same script commands as --headless: a script that drives runs in a window too.
     headless::register_drive_commands(runner);
@@ -129,16 +132,32 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     // does not say); screenshot runs step a fixed 1/60 s and are never slowed down.
     std::optional<FrameLimiter> limiter;
     if (screenshot.empty() && !window->vsync()) limiter.emplace(window->refresh_rate());
+    // The 3D view's scale: fixed by --render-scale or the settings panel's "RenderScale",
+    // or chosen from the measured frame time (screenshots stay at full scale unless fixed).
+    const int refresh = window->refresh_rate();
+    RenderScaleGovernor governor(1000.0 / (refresh > 0 ? refresh : 60), window->vsync());
+    std::optional<int> stored_scale;  // the last "RenderScale" read, raw
+    int setting = game::render_scale::kAutomatic;
+    bool last_was_3d = false;
+    std::chrono::steady_clock::duration slept{};  // in the frame limiter, last frame
+
     auto last = std::chrono::steady_clock::now();
     int drawn = 0;
     while (!game.quit_requested()) {
         const InputFrame in = window->poll_events();
         if (in.quit_requested) game.app().quit();
-        if (in.resized) game.set_screen_size(in.resized->x, in.resized->y);
+        if (in.resized) {
+            game.set_screen_size(in.resized->x, in.resized->y);
+            governor.reset();
+        }
         feed_input(game, in, fingers);
 
         const auto now = std::chrono::steady_clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
+        // The last frame's work: its whole time less the limiter's sleep. Only frames with
+        // a 3D view tell how its scale does.
+        if (last_was_3d)
+            governor.update(std::chrono::duration<double, std::milli>(now - last - slept).count());
         last = now;
         // Screenshots use the headless frame so that they repeat exactly; a stalled
         // window (dragged, debugger) never feeds the game one huge frame.
@@ -146,6 +165,20 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
         game.frame(dt);
 
         const FrameDescription frame = builder.build(game);
+        float scale = 0.0f;  // automatic
+        if (render_scale) {
+            scale = *render_scale;
+        } else {
+            const int raw = game.prefs().get_int(game::keys::kRenderScale);
+            if (raw != stored_scale) {
+                stored_scale = raw;
+                setting = game::stored_render_scale(game.prefs(), game.log());
+            }
+            scale = static_cast<float>(setting) / 100.0f;
+        }
+        if (scale <= 0.0f) scale = screenshot.empty() ? governor.scale() : 1.0f;
+        renderer->set_render_scale(scale);
+        last_was_3d = !frame.meshes.empty();
         renderer->draw(frame, window->drawable_size());
         mixer.submit(frame.sound);
         ++drawn;
@@ -162,7 +195,11 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
             game.log().infof("window: first frame shown {:.0f} ms after start",
                              ms_since_process_start());
         if (screenshot.empty() && frames > 0 && drawn >= frames) break;  // start-up timing
-        if (limiter) limiter->wait();
+        if (limiter) {
+            const auto before = std::chrono::steady_clock::now();
+            limiter->wait();
+            slept = std::chrono::steady_clock::now() - before;
+        }
     }
     game.notify_quit();
     return code;

@@ -357,6 +357,13 @@ struct Renderer::Impl {
     GLuint ui_sampler = 0;
     GLuint shadow_texture = 0;
     GLuint shadow_fbo = 0;
+    // The 3D view drawn smaller than the window (render scale below 1), then scaled up.
+    float render_scale = 1.0f;
+    GLuint scene_fbo = 0;
+    GLuint scene_colour = 0;
+    GLuint scene_depth = 0;
+    glm::ivec2 scene_size{0};
+    GLint window_samples = 0;  // of the default framebuffer
     std::unordered_map<std::string, TextureEntry> textures;
     std::set<GLuint> owned_textures;
     // Textures the 3D view has sampled, which have their mipmap chain. The interface
@@ -391,6 +398,7 @@ struct Renderer::Impl {
         glDeleteSamplers(1, &ui_sampler);
         if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
         if (shadow_texture) glDeleteTextures(1, &shadow_texture);
+        delete_scene_target();
         glDeleteProgram(world_program);
         glDeleteProgram(shadow_program);
         glDeleteProgram(ui_program);
@@ -398,6 +406,8 @@ struct Renderer::Impl {
 
     bool build();
     void build_shadow_map();
+    bool bind_scene_target(glm::ivec2 size);
+    void delete_scene_target();
     const TextureEntry& texture(const std::string& key);
     GLuint world_texture(const std::string& key);
     TextureEntry add_texture(const std::string& key, const Image& image);
@@ -410,7 +420,7 @@ struct Renderer::Impl {
     void world_pass(const FrameDescription& frame, glm::ivec2 size,
                     const glm::mat4& view_projection, const glm::mat4& light_view_projection,
                     bool shadows);
-    void ui_pass(const FrameDescription& frame, glm::ivec2 size);
+    void ui_pass(const FrameDescription& frame, glm::ivec2 size, GLuint scene = 0);
     void push_quad(GLuint texture, const std::array<glm::vec2, 4>& corners, glm::vec4 uv,
                    glm::vec4 colour);
     const TextTexture* text_texture(const TextItem& item, int pixel_size);
@@ -737,6 +747,8 @@ glm::mat4 Renderer::Impl::light_matrix(const FrameDescription& frame) const {
 }
 
 void Renderer::Impl::shadow_pass(const glm::mat4& light_view_projection) {
+    GLint target = 0;  // the framebuffer the 3D view is drawn into, bound again after
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
     glViewport(0, 0, options.shadow_map_size, options.shadow_map_size);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -756,7 +768,7 @@ void Renderer::Impl::shadow_pass(const glm::mat4& light_view_projection) {
         ++stats.draw_calls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
 }
 
 void Renderer::Impl::world_pass(const FrameDescription& frame, glm::ivec2 size,
@@ -850,10 +862,16 @@ const TextTexture* Renderer::Impl::text_texture(const TextItem& item, int pixel_
     return &text_cache->insert(key, value, bytes);
 }
 
-void Renderer::Impl::ui_pass(const FrameDescription& frame, glm::ivec2 size) {
+void Renderer::Impl::ui_pass(const FrameDescription& frame, glm::ivec2 size, GLuint scene) {
     ui_vertices.clear();
     ui_batches.clear();
     const glm::vec2 fb(size);
+    if (scene) {
+        // The 3D view drawn smaller, scaled up over the whole window (texture rows run
+        // bottom up). Its alpha is 1 everywhere, so blending copies it.
+        push_quad(scene, {glm::vec2(0, 0), glm::vec2(fb.x, 0), fb, glm::vec2(0, fb.y)},
+                  {0, 1, 1, 0}, glm::vec4(1));
+    }
     for (const UiItem& item : frame.ui) {
         if (const auto* quad = std::get_if<UiQuad>(&item)) {
             const float fill = std::clamp(quad->fill, 0.0f, 1.0f);
@@ -936,6 +954,52 @@ void Renderer::Impl::ui_pass(const FrameDescription& frame, glm::ivec2 size) {
     glDisable(GL_BLEND);
 }
 
+// ---- Scaled 3D view -------------------------------------------------------------------------
+
+bool Renderer::Impl::bind_scene_target(glm::ivec2 size) {
+    if (scene_fbo && scene_size == size) {
+        glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
+        return true;
+    }
+    delete_scene_target();
+    glGenTextures(1, &scene_colour);
+    glBindTexture(GL_TEXTURE_2D, scene_colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glGenRenderbuffers(1, &scene_depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, scene_depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glGenFramebuffers(1, &scene_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scene_colour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scene_depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        log->error("renderer: the scaled 3D view's framebuffer is incomplete; drawing at full size");
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        delete_scene_target();
+        render_scale = 1.0f;
+        return false;
+    }
+    scene_size = size;
+    return true;
+}
+
+void Renderer::Impl::delete_scene_target() {
+    if (scene_fbo) glDeleteFramebuffers(1, &scene_fbo);
+    if (scene_depth) glDeleteRenderbuffers(1, &scene_depth);
+    if (scene_colour) glDeleteTextures(1, &scene_colour);
+    scene_fbo = scene_depth = scene_colour = 0;
+    scene_size = glm::ivec2(0);
+}
+
+void Renderer::set_render_scale(float scale) {
+    impl_->render_scale = std::clamp(std::isfinite(scale) ? scale : 1.0f, kMinRenderScale, 1.0f);
+}
+
+float Renderer::render_scale() const {
+    return impl_->render_scale;
+}
+
 // ---- Renderer -----------------------------------------------------------------------------
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
@@ -953,6 +1017,8 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options, Log& 
             if (t.id) impl.retired_text.push_back(t.id);
         });
     if (!impl.build()) return nullptr;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetIntegerv(GL_SAMPLES, &impl.window_samples);
     return r;
 }
 
@@ -961,12 +1027,28 @@ void Renderer::draw(const FrameDescription& frame, glm::ivec2 size) {
     impl.stats = RenderStats{};
     size = glm::max(size, glm::ivec2(1));
     impl.last_size = size;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, size.x, size.y);
+    // Below full scale the 3D view goes to a smaller target, scaled up under the interface
+    // over the whole window (which then needs no clearing of its own).
+    GLuint scene = 0;
+    glm::ivec2 scene_size = size;
+    if (!frame.meshes.empty() && impl.render_scale < 1.0f) {
+        scene_size = glm::max(glm::ivec2(glm::round(glm::vec2(size) * impl.render_scale)),
+                              glm::ivec2(1));
+        if (impl.bind_scene_target(scene_size)) {
+            scene = impl.scene_colour;
+        } else {
+            scene_size = size;
+        }
+    }
+    if (!scene) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, scene_size.x, scene_size.y);
     glDepthMask(GL_TRUE);
     glClearColor(frame.clear_colour.r, frame.clear_colour.g, frame.clear_colour.b,
-                 frame.clear_colour.a);
+                 scene ? 1.0f : frame.clear_colour.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Alpha stays 1 in the scaled view, so scaling it up covers the window exactly.
+    if (scene) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    impl.stats.scene_size = scene_size;
     if (!frame.meshes.empty()) {
         impl.expand_instances(frame);
         const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
@@ -981,9 +1063,22 @@ void Renderer::draw(const FrameDescription& frame, glm::ivec2 size) {
         if (shadows) impl.build_batches(light_view_projection, true, impl.shadow_batches);
         impl.upload_instances();
         if (shadows) impl.shadow_pass(light_view_projection);
-        impl.world_pass(frame, size, view_projection, light_view_projection, shadows);
+        impl.world_pass(frame, scene_size, view_projection, light_view_projection, shadows);
     }
-    impl.ui_pass(frame, size);
+    if (scene) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        if (impl.window_samples == 0) {
+            // A blit scales without blending (a multisampled window cannot take one: there
+            // the interface pass draws the view as its first quad).
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.scene_fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, scene_size.x, scene_size.y, 0, 0, size.x, size.y,
+                              GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            scene = 0;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    impl.ui_pass(frame, size, scene);
     impl.delete_retired_text();
     glBindVertexArray(0);
     glUseProgram(0);

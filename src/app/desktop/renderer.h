@@ -15,6 +15,7 @@
 //   Textures: PNG / JPEG files under the asset root cached by path, generated textures
 //       ("gen:white", "gen:checker", "gen:road", "gen:grass", or registered ones); a missing
 //       file is logged once and drawn as a magenta placeholder.
+//   Render scale: the 3D view drawn smaller and scaled up under the full-size interface.
 //   Read-back: the drawn frame as an Image or a PNG file.
 
 #include <cstddef>
@@ -56,7 +57,11 @@ struct RenderStats {
     std::size_t text_cache_entries = 0;  ///< text textures held
     std::size_t text_cache_bytes = 0;    ///< their size, bytes
     std::uint64_t text_rasterised = 0;   ///< text blocks shaped since the renderer was made
+    glm::ivec2 scene_size{0};            ///< pixels of the 3D view (the window's at scale 1)
 };
+
+/// The smallest render scale (a quarter of the window's width and height).
+inline constexpr float kMinRenderScale = 0.25f;
 
 /// Draws frame descriptions into the current GL context's default framebuffer.
 class Renderer {
@@ -89,6 +94,13 @@ public:
     glm::ivec2 texture_size(const std::string& key);
     /// Counters of the last frame.
     const RenderStats& stats() const;
+
+    /// Draws the 3D view at `scale` (clamped to kMinRenderScale..1) of the framebuffer's
+    /// width and height into an offscreen target, scaled up (linear filter) under the
+    /// interface, which stays at full size. 1 (the default) draws straight into the
+    /// window, as before. A driver that refuses the target gets 1 back, logged.
+    void set_render_scale(float scale);
+    float render_scale() const;
 
 private:
     Renderer();
