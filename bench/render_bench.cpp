@@ -332,7 +332,9 @@ BENCHMARK(BM_TestGroundScene)
     ->Arg(75)
     ->Arg(50)
     ->Arg(0)
-    ->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_MenuScene)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrivingGround)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MenuFrame)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();

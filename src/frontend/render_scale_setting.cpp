@@ -47,7 +47,8 @@ void RenderScaleSetting::Next() {
     const auto* const begin = std::begin(render_scale::kChoices);
     const auto* const end = std::end(render_scale::kChoices);
     const auto* at = std::find(begin, end, now);
-    const int next = (at == end || std::next(at) == end) ? render_scale::kAutomatic : *std::next(at);
+    const int next =
+        (at == end || std::next(at) == end) ? render_scale::kAutomatic : *std::next(at);
     prefs().set_int(keys::kRenderScale, next);
     show_choice();
 }

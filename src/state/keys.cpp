@@ -53,12 +53,12 @@ int selected_bus(const KeyValueStore& prefs, Log& log) {
 
 int stored_render_scale(const KeyValueStore& prefs, Log& log) {
     const int v = prefs.get_int(keys::kRenderScale, render_scale::kAutomatic);
-    if (v == render_scale::kAutomatic ||
-        (v >= render_scale::kSmallest && v <= render_scale::kFull))
+    if (v == render_scale::kAutomatic || (v >= render_scale::kSmallest && v <= render_scale::kFull))
         return v;
-    log.errorf("\"{}\" holds {}, which is neither 0 (automatic) nor a percentage from {} to {}; "
-               "choosing automatically",
-               keys::kRenderScale, v, render_scale::kSmallest, render_scale::kFull);
+    log.errorf(
+        "\"{}\" holds {}, which is neither 0 (automatic) nor a percentage from {} to {}; "
+        "choosing automatically",
+        keys::kRenderScale, v, render_scale::kSmallest, render_scale::kFull);
     return render_scale::kAutomatic;
 }
 

@@ -212,6 +212,12 @@ TEST_F(RunnerTest, ExecutableReportsBadUsage) {
     EXPECT_EQ(WEXITSTATUS(std::system((bin + " --headless --seconds nan >/dev/null 2>&1").c_str())),
               2);
     EXPECT_EQ(WEXITSTATUS(std::system((bin + " --no-such-option >/dev/null 2>&1").c_str())), 2);
+    for (const char* scale : {"0", "0.2", "1.5", "x", "\"\"", "nan"}) {
+        EXPECT_EQ(WEXITSTATUS(std::system(
+                      (bin + " --render-scale " + scale + " --headless >/dev/null 2>&1").c_str())),
+                  2)
+            << scale;
+    }
     EXPECT_EQ(WEXITSTATUS(std::system(
                   (bin + " --headless --script /nonexistent/script >/dev/null 2>&1").c_str())),
               2);

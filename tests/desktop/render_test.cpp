@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -505,6 +508,97 @@ TEST_F(DisplayTest, ScreenshotFileRoundTrips) {
     EXPECT_EQ(loaded->width, 1280);
     EXPECT_TRUE(near_colour(loaded->at(10, 10), 51, 153, 255, 3));
     EXPECT_TRUE(near_colour(loaded->at(1270, 10), 0, 0, 0, 3));
+}
+
+// ---- render scale -------------------------------------------------------------------------
+
+// Mean absolute difference per channel of two same-sized images.
+double mean_difference(const Image& a, const Image& b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        sum += std::abs(static_cast<int>(a.pixels[i]) - static_cast<int>(b.pixels[i]));
+    return sum / static_cast<double>(a.pixels.size());
+}
+
+// The bus scene with a sharp white interface box over it.
+FrameDescription scaled_scene() {
+    FrameDescription frame = bus_scene(camera_looking_at({9, 4, 14}, {0, 1.4f, 0}, 55.0f), {});
+    frame.ui.push_back(quad({100, 100, 100, 100}, {1, 1, 1, 1}));
+    return frame;
+}
+
+// Below full scale the 3D view is drawn smaller and scaled up: the same picture, a little
+// softer, under an interface that keeps its full-size edges. Drawn with and without MSAA
+// in the window (the view is then composited by a blit or by a quad).
+class RenderScaleTest : public DisplayTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RenderScaleTest, ViewIsScaledAndTheInterfaceIsNot) {
+    if (GetParam() > 0) {
+        renderer_.reset();
+        window_.reset();
+        WindowOptions options;
+        options.vsync = false;
+        options.msaa_samples = GetParam();
+        window_ = Window::create(options, log_);
+        ASSERT_TRUE(window_);
+        renderer_ = Renderer::create(RendererOptions{}, log_);
+        ASSERT_TRUE(renderer_);
+    }
+    const FrameDescription frame = scaled_scene();
+    const Image full = draw_and_capture(frame, "scale_100");
+    EXPECT_EQ(renderer_->stats().scene_size, glm::ivec2(1280, 800));
+    renderer_->set_render_scale(0.5f);
+    const Image half = draw_and_capture(frame, "scale_50");
+    EXPECT_EQ(renderer_->stats().scene_size, glm::ivec2(640, 400));
+    ASSERT_EQ(half.width, full.width);
+
+    EXPECT_LT(mean_difference(full, half), 8.0) << "the same picture";
+    EXPECT_TRUE(near_colour(half.at(half.width / 2, 2), 140, 191, 242, 12)) << "sky";
+    const std::uint8_t* ground = half.at(half.width - 10, half.height - 10);
+    EXPECT_GT(ground[1], ground[0]) << "grass is green";
+    // The interface box keeps its full-size edges: window pixels 100 to 199 both ways
+    // (reference and window pixels are the same at 1280 x 800).
+    for (const Image* image : {&full, &half}) {
+        EXPECT_TRUE(near_colour(image->at(100, 100), 255, 255, 255, 0));
+        EXPECT_TRUE(near_colour(image->at(199, 199), 255, 255, 255, 0));
+        EXPECT_FALSE(near_colour(image->at(98, 150), 255, 255, 255, 40));
+        EXPECT_FALSE(near_colour(image->at(201, 150), 255, 255, 255, 40));
+    }
+
+    renderer_->set_render_scale(1.0f);
+    const Image again = draw_and_capture(frame, "scale_100_again");
+    EXPECT_EQ(renderer_->stats().scene_size, glm::ivec2(1280, 800));
+    EXPECT_EQ(mean_difference(full, again), 0.0) << "back at full scale draws as before";
+}
+
+INSTANTIATE_TEST_SUITE_P(Msaa, RenderScaleTest, ::testing::Values(0, 4),
+                         [](const auto& info) { return "msaa_" + std::to_string(info.param); });
+
+TEST_F(DisplayTest, RenderScaleStaysBetweenAQuarterAndOne) {
+    const std::vector<std::pair<float, float>> cases{
+        {0.5f, 0.5f},
+        {0.1f, kMinRenderScale},
+        {0.0f, kMinRenderScale},
+        {-1.0f, kMinRenderScale},
+        {2.0f, 1.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 1.0f},
+    };
+    for (const auto& [asked, kept] : cases) {
+        renderer_->set_render_scale(asked);
+        EXPECT_EQ(renderer_->render_scale(), kept) << asked;
+    }
+}
+
+// A frame without a 3D view (the menus) is drawn straight at any scale.
+TEST_F(DisplayTest, InterfaceOnlyFramesIgnoreTheRenderScale) {
+    FrameDescription frame;
+    frame.clear_colour = {0.1f, 0.2f, 0.3f, 1};
+    frame.ui.push_back(quad({0, 0, 640, 800}, {0.2f, 0.6f, 1.0f, 1}));
+    const Image full = draw_and_capture(frame, "menu_100");
+    renderer_->set_render_scale(0.5f);
+    const Image half = draw_and_capture(frame, "menu_50");
+    EXPECT_EQ(renderer_->stats().scene_size, glm::ivec2(1280, 800));
+    EXPECT_EQ(mean_difference(full, half), 0.0);
 }
 
 }  // namespace

@@ -51,6 +51,32 @@ TEST(KeysTest, SelectedLanguageOnlyNamesLanguagesOneToTen) {
     }
 }
 
+TEST(KeysTest, RenderScaleIsAutomaticOrAPercentage) {
+    struct Case {
+        std::optional<int> stored;  // nullopt: missing
+        int expected;
+        bool logged;
+    };
+    const std::vector<Case> cases{
+        {std::nullopt, render_scale::kAutomatic, false},
+        {0, render_scale::kAutomatic, false},
+        {25, 25, false},
+        {75, 75, false},
+        {100, 100, false},
+        {24, render_scale::kAutomatic, true},
+        {101, render_scale::kAutomatic, true},
+        {-50, render_scale::kAutomatic, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.value_or(-1000));
+        auto prefs = make_memory_store();
+        Log log(false);
+        if (c.stored) prefs->set_int(keys::kRenderScale, *c.stored);
+        EXPECT_EQ(stored_render_scale(*prefs, log), c.expected);
+        EXPECT_EQ(log.contains("\"RenderScale\" holds"), c.logged);
+    }
+}
+
 TEST(KeysTest, InvertedSoundFlags) {
     auto prefs = make_memory_store();
     Log log(false);

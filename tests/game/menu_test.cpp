@@ -7,6 +7,8 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "frontend/menu.h"
@@ -389,6 +391,58 @@ TEST(MenuTest, MoreGamesOpensThePublishersGames) {
 
     EXPECT_EQ(more_games_address("Acme_Games-2.0"), "market://search?q=pub:Acme_Games-2.0");
     EXPECT_EQ(more_games_address("A&B Ö"), "market://search?q=pub:A%26B%20%C3%96");
+}
+
+// The render scale button steps automatic, 100 %, 75 %, 50 % and round again, storing
+// each choice and showing it; a stored value that is not a choice steps to automatic.
+TEST(MenuTest, RenderScaleButtonStepsThroughTheChoices) {
+    struct Case {
+        std::optional<int> stored;
+        std::vector<std::pair<int, std::string>> presses;  // stored value and label after each
+        std::string shown_first;
+    };
+    const std::vector<Case> cases{
+        {std::nullopt,
+         {{100, "100%"}, {75, "75%"}, {50, "50%"}, {0, "Auto"}, {100, "100%"}},
+         "Auto"},
+        {75, {{50, "50%"}, {0, "Auto"}}, "75%"},
+        {60, {{0, "Auto"}}, "60%"},
+        {500, {{100, "100%"}}, "Auto"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.value_or(-1));
+        FrontEnd fe;
+        if (c.stored) fe.prefs().set_int(keys::kRenderScale, *c.stored);
+        open_menu(fe);
+        open_settings(fe);
+        EXPECT_EQ(fe.text("RenderScaleValue"), c.shown_first);
+        const std::size_t clicks_before = clicks(fe);
+        for (const auto& [value, label] : c.presses) {
+            fe.press("RenderScaleButton");
+            EXPECT_EQ(fe.prefs().get_int(keys::kRenderScale), value);
+            EXPECT_EQ(fe.text("RenderScaleValue"), label);
+        }
+        EXPECT_EQ(clicks(fe), clicks_before + c.presses.size()) << "each press clicks";
+    }
+}
+
+TEST(MenuTest, RenderScaleTextsFollowTheLanguage) {
+    const std::vector<std::tuple<int, std::string, std::string>> cases{
+        {0, "Render scale", "Auto"}, {1, "Render scale", "Auto"},     {2, "دقة العرض", "تلقائي"},
+        {3, "描画解像度", "自動"},   {6, "Renderskalierung", "Auto"}, {11, "Render scale", "Auto"},
+    };
+    for (const auto& [language, caption, automatic] : cases) {
+        SCOPED_TRACE(language);
+        FrontEnd fe;
+        fe.prefs().set_int(keys::kSelectedLanguage, language);
+        fe.prefs().set_int(keys::kRenderScale, 50);
+        open_menu(fe);
+        open_settings(fe);
+        EXPECT_EQ(fe.text("RenderScaleText"), caption);
+        EXPECT_EQ(fe.text("RenderScaleValue"), "50%");
+        fe.press("RenderScaleButton");
+        EXPECT_EQ(fe.text("RenderScaleValue"), automatic) << "50 % steps round to automatic";
+    }
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ public:
     ///
     /// After kWindow frames: a median over the budget (over 1.25 budgets with vsync, where
     /// a missed refresh costs a whole one) steps down, at least one step and on to the
-    /// first step whose pixels would bring it under 0.85 budgets; a median that, grown with the pixels
-    /// of the next larger step, stays under 0.7 budgets steps up (never with vsync, and
+    /// first step whose pixels would bring it under 0.85 budgets; a median that, grown with the
+    /// pixels of the next larger step, stays under 0.7 budgets steps up (never with vsync, and
     /// never back to a step that was too slow). Each step starts a fresh measurement.
     float update(double frame_ms);
     float scale() const { return kSteps[step_]; }

@@ -974,7 +974,8 @@ bool Renderer::Impl::bind_scene_target(glm::ivec2 size) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scene_colour, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scene_depth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        log->error("renderer: the scaled 3D view's framebuffer is incomplete; drawing at full size");
+        log->error(
+            "renderer: the scaled 3D view's framebuffer is incomplete; drawing at full size");
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         delete_scene_target();
         render_scale = 1.0f;
@@ -1032,8 +1033,8 @@ void Renderer::draw(const FrameDescription& frame, glm::ivec2 size) {
     GLuint scene = 0;
     glm::ivec2 scene_size = size;
     if (!frame.meshes.empty() && impl.render_scale < 1.0f) {
-        scene_size = glm::max(glm::ivec2(glm::round(glm::vec2(size) * impl.render_scale)),
-                              glm::ivec2(1));
+        scene_size =
+            glm::max(glm::ivec2(glm::round(glm::vec2(size) * impl.render_scale)), glm::ivec2(1));
         if (impl.bind_scene_target(scene_size)) {
             scene = impl.scene_colour;
         } else {
