@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/display_fixture.h"
@@ -203,6 +204,37 @@ TEST(DisplayCheck, NoDisplayVariablesMeansNoDisplay) {
         ::setenv("WAYLAND_DISPLAY", saved_wayland.c_str(), 1);
     } else {
         ::unsetenv("WAYLAND_DISPLAY");
+    }
+}
+
+TEST(SoftwareRenderer, NamesOfSoftwareRasterisers) {
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"", false},
+    };
+    for (const auto& [name, software] : cases)
+        EXPECT_EQ(is_software_renderer(name), software) << name;
+}
+
+// A window told to expect software GL opens as the automatic probe would have, without a
+// multisampled context first; whichever way it opens, a software rasteriser gets no MSAA.
+TEST_F(WindowTest, ExpectingSoftwareOpensLikeTheProbe) {
+    const bool software = is_software_renderer(window_->gl_renderer());
+    const int probed = window_->msaa_samples();
+    renderer_.reset();
+    window_.reset();
+    WindowOptions options;
+    options.vsync = false;
+    options.expect_software = true;
+    window_ = Window::create(options, log_);
+    ASSERT_TRUE(window_);
+    EXPECT_EQ(window_->msaa_samples(), probed);
+    if (software) {
+        EXPECT_EQ(window_->msaa_samples(), 0);
     }
 }
 

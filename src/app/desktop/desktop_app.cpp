@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -95,7 +96,22 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
 
     WindowOptions wo;
     wo.vsync = screenshot.empty();
+    // The GL renderer of the last run, kept in the data folder: a software rasteriser
+    // opens without MSAA at once (a missing or unreadable note only costs the probe).
+    const std::filesystem::path renderer_note =
+        (options.data_dir.empty() ? headless::default_data_dir() : options.data_dir) /
+        "gl_renderer.txt";
+    std::string last_renderer;
+    {
+        std::ifstream note(renderer_note);
+        std::getline(note, last_renderer);
+    }
+    wo.expect_software = is_software_renderer(last_renderer);
     auto window = Window::create(wo, game.log());
+    if (window && window->gl_renderer() != last_renderer) {
+        std::ofstream note(renderer_note, std::ios::trunc);
+        note << window->gl_renderer() << "\n";
+    }
     if (!window) {
         std::cout
             << "morning-route: the window could not be opened; running the headless demo instead\n";

@@ -16,6 +16,12 @@
 
 namespace mr::desktop {
 
+bool is_software_renderer(const std::string& gl_renderer) {
+    return gl_renderer.find("llvmpipe") != std::string::npos ||
+           gl_renderer.find("softpipe") != std::string::npos ||
+           gl_renderer.find("Software") != std::string::npos;
+}
+
 bool has_display() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -138,16 +144,21 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, Log& log) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const bool automatic = options.msaa_samples < 0;
-    std::vector<int> attempts{automatic ? 4 : options.msaa_samples};
-    if (attempts.front() > 1) attempts.push_back(0);
-    for (const int samples : attempts) {
+    std::vector<int> attempts;
+    if (automatic && options.expect_software) attempts.push_back(0);
+    attempts.push_back(automatic ? 4 : options.msaa_samples);
+    if (attempts.back() > 1) attempts.push_back(0);
+    for (std::size_t i = 0; i < attempts.size(); ++i) {
+        const int samples = attempts[i];
         if (!w->open(options, flags, samples)) continue;
         // On a software rasteriser every sample is shaded by the CPU: drop MSAA there.
-        const std::string renderer = w->gl_renderer();
-        const bool software = renderer.find("llvmpipe") != std::string::npos ||
-                              renderer.find("softpipe") != std::string::npos ||
-                              renderer.find("Software") != std::string::npos;
+        const bool software = is_software_renderer(w->gl_renderer());
         if (automatic && software && samples > 1) {
+            w->close_gl();
+            continue;
+        }
+        // Expected software but found a GPU: probe it with MSAA as usual.
+        if (automatic && options.expect_software && i == 0 && !software) {
             w->close_gl();
             continue;
         }

@@ -39,7 +39,14 @@ struct WindowOptions {
     /// Multisample count; 0 for none; -1 (auto): 4 on GPU drivers, none on software
     /// rasterisers (llvmpipe, softpipe), where it would multiply the fill cost.
     int msaa_samples = -1;
+    /// With msaa_samples -1: the last run found a software rasteriser, so open without
+    /// MSAA at once instead of opening a multisampled context to find out (a second
+    /// context costs about 20 ms of start-up). A GPU found after all is probed as usual.
+    bool expect_software = false;
 };
+
+/// Whether a GL renderer name (GL_RENDERER) is a software rasteriser.
+bool is_software_renderer(const std::string& gl_renderer);
 
 /// What a pointer did.
 enum class PointerPhase { down, move, up };
