@@ -357,6 +357,7 @@ struct Renderer::Impl {
     GLuint ui_sampler = 0;
     GLuint shadow_texture = 0;
     GLuint shadow_fbo = 0;
+    int shadow_size = 0;  // texels along an edge of the shadow map in use
     // The 3D view drawn smaller than the window (render scale below 1), then scaled up.
     float render_scale = 1.0f;
     GLuint scene_fbo = 0;
@@ -405,7 +406,8 @@ struct Renderer::Impl {
     }
 
     bool build();
-    void build_shadow_map();
+    void build_shadow_map(int size);
+    void fit_shadow_map();
     bool bind_scene_target(glm::ivec2 size);
     void delete_scene_target();
     const TextureEntry& texture(const std::string& key);
@@ -501,7 +503,7 @@ bool Renderer::Impl::build() {
     glSamplerParameteri(ui_sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glSamplerParameteri(ui_sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
-    if (options.shadows) build_shadow_map();
+    if (options.shadows) build_shadow_map(options.shadow_map_size);
 
     glUseProgram(world_program);
     glUniform1i(glGetUniformLocation(world_program, "u_texture"), 0);
@@ -512,8 +514,8 @@ bool Renderer::Impl::build() {
     return true;
 }
 
-void Renderer::Impl::build_shadow_map() {
-    const int size = std::clamp(options.shadow_map_size, 256, 8192);
+void Renderer::Impl::build_shadow_map(int wanted) {
+    const int size = std::clamp(wanted, 256, 8192);
     glGenTextures(1, &shadow_texture);
     glBindTexture(GL_TEXTURE_2D, shadow_texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
@@ -538,7 +540,23 @@ void Renderer::Impl::build_shadow_map() {
         shadow_fbo = 0;
         shadow_texture = 0;
     }
-    options.shadow_map_size = size;
+    shadow_size = size;
+}
+
+// Below full render scale the shadow map shrinks with the view (in steps of 64 texels,
+// at least 256), so a shadow texel covers about as many pixels as at full scale; its
+// clearing and drawing are a fixed cost the smaller view would otherwise still pay.
+void Renderer::Impl::fit_shadow_map() {
+    if (!shadow_fbo) return;
+    const int full = std::clamp(options.shadow_map_size, 256, 8192);
+    const int wanted =
+        render_scale >= 1.0f
+            ? full
+            : std::max(256, static_cast<int>(std::lround(full * render_scale / 64.0f)) * 64);
+    if (wanted == shadow_size) return;
+    glDeleteFramebuffers(1, &shadow_fbo);
+    glDeleteTextures(1, &shadow_texture);
+    build_shadow_map(wanted);
 }
 
 TextureEntry Renderer::Impl::add_texture(const std::string& key, const Image& image) {
@@ -737,7 +755,7 @@ glm::mat4 Renderer::Impl::light_matrix(const FrameDescription& frame) const {
     const glm::mat4 light_rotation = glm::lookAt(glm::vec3(0.0f), dir, up);
     // Snap the centre to whole texels so shadows do not crawl as the camera moves.
     glm::vec3 c = glm::vec3(light_rotation * glm::vec4(centre, 1.0f));
-    const float texel = 2.0f * radius / static_cast<float>(options.shadow_map_size);
+    const float texel = 2.0f * radius / static_cast<float>(shadow_size);
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
     const float depth = radius * 3.0f;
@@ -750,7 +768,7 @@ void Renderer::Impl::shadow_pass(const glm::mat4& light_view_projection) {
     GLint target = 0;  // the framebuffer the 3D view is drawn into, bound again after
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
-    glViewport(0, 0, options.shadow_map_size, options.shadow_map_size);
+    glViewport(0, 0, shadow_size, shadow_size);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -1030,6 +1048,7 @@ void Renderer::draw(const FrameDescription& frame, glm::ivec2 size) {
     impl.last_size = size;
     // Below full scale the 3D view goes to a smaller target, scaled up under the interface
     // over the whole window (which then needs no clearing of its own).
+    if (!frame.meshes.empty() && frame.lighting.shadows) impl.fit_shadow_map();
     GLuint scene = 0;
     glm::ivec2 scene_size = size;
     if (!frame.meshes.empty() && impl.render_scale < 1.0f) {

@@ -98,7 +98,9 @@ public:
     /// Draws the 3D view at `scale` (clamped to kMinRenderScale..1) of the framebuffer's
     /// width and height into an offscreen target, scaled up (linear filter) under the
     /// interface, which stays at full size. 1 (the default) draws straight into the
-    /// window, as before. A driver that refuses the target gets 1 back, logged.
+    /// window, as before. A driver that refuses the target gets 1 back, logged. The sun's
+    /// shadow map shrinks with the scale (RendererOptions::shadow_map_size times the
+    /// scale, in steps of 64, at least 256).
     void set_render_scale(float scale);
     float render_scale() const;
 
