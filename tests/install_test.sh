@@ -39,4 +39,10 @@ done
 env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/morning-route" --data-dir "$tmp/data2" \
     >"$tmp/fallback.log" 2>&1 || { cat "$tmp/fallback.log"; echo "installed game failed"; exit 1; }
 grep -q 'no display found' "$tmp/fallback.log" || { cat "$tmp/fallback.log"; exit 1; }
+# Without the window front end beside it, a display still gets the headless demo, and
+# the reason is given.
+rm -f "$prefix/bin/morning-route-window"
+DISPLAY=:nowhere "$prefix/bin/morning-route" --data-dir "$tmp/data3" >"$tmp/nowindow.log" 2>&1 ||
+    { cat "$tmp/nowindow.log"; echo "game without its window front end failed"; exit 1; }
+grep -q 'headless demo' "$tmp/nowindow.log" || { cat "$tmp/nowindow.log"; exit 1; }
 echo "installed game runs from $prefix"
