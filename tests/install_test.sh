@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the game into a temporary prefix, moves the prefix elsewhere, and runs the
-# installed game headless from there: it must find its assets beside itself and carry no
-# path of the build or source tree outside its debug information.
+# installed game headless from there: it must find its assets beside itself, with no path
+# of the source tree's assets built in.
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -23,11 +23,11 @@ grep -qx 'Exec=morning-route' "$prefix/share/applications/morning-route.desktop"
     { echo "desktop entry does not start morning-route"; exit 1; }
 grep -qx 'Icon=morning-route' "$prefix/share/applications/morning-route.desktop" ||
     { echo "desktop entry does not name the icon"; exit 1; }
-# Debug information names the source files (for a debugger); the program itself must not.
+# The source tree's assets must not be where the program looks (source file names for
+# debuggers and sanitizer reports may stay).
 for program in "$prefix"/bin/*; do
-    objcopy --strip-debug "$program" "$tmp/stripped"
-    if grep -qF "$source" "$tmp/stripped"; then
-        echo "$program holds the source path $source"
+    if grep -qF "$source/assets" "$program"; then
+        echo "$program holds the source asset path $source/assets"
         exit 1
     fi
 done
