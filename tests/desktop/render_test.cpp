@@ -601,5 +601,38 @@ TEST_F(DisplayTest, InterfaceOnlyFramesIgnoreTheRenderScale) {
     EXPECT_EQ(mean_difference(full, half), 0.0);
 }
 
+// Pictures get their mipmap chain when the 3D view first samples them: a texture shown in
+// the interface first looks in the distance as one drawn in 3D from the start.
+TEST_F(DisplayTest, TextureShownInTheInterfaceFirstIsMipmappedIn3D) {
+    FrameDescription far_ground;
+    far_ground.camera = camera_looking_at({0, 2, 0}, {0, 0, -40}, 55.0f);
+    MeshInstance ground =
+        primitive(Primitive::plane, {0, 0, -60}, {200, 1, 200}, glm::vec4(1), "gen:checker");
+    ground.material.texture_repeat = {200, 200};
+    ground.material.casts_shadow = false;
+    far_ground.meshes.push_back(ground);
+    far_ground.lighting.shadows = false;
+    const Image fresh = draw_and_capture(far_ground, "mip_3d_first");
+
+    renderer_ = Renderer::create(RendererOptions{}, log_);
+    ASSERT_TRUE(renderer_);
+    FrameDescription menu;
+    menu.ui.push_back(quad({0, 0, 200, 200}, glm::vec4(1)));
+    std::get<UiQuad>(menu.ui.back()).texture = "gen:checker";
+    draw_and_capture(menu, "mip_ui");
+    const Image after_ui = draw_and_capture(far_ground, "mip_ui_first");
+    EXPECT_EQ(mean_difference(fresh, after_ui), 0.0);
+    // Far off, a mipmapped checker blends to an even grey; without the chain it flickers
+    // between its black and white squares from pixel to pixel.
+    double step = 0;
+    int count = 0;
+    for (int y = 385; y < 440; ++y) {
+        for (int x = 100; x < 1180; ++x, ++count)
+            step += std::abs(static_cast<int>(after_ui.at(x, y)[0]) -
+                             static_cast<int>(after_ui.at(x + 1, y)[0]));
+    }
+    EXPECT_LT(step / count, 10.0) << "the distant checker is filtered";
+}
+
 }  // namespace
 }  // namespace mr::desktop
