@@ -349,6 +349,8 @@ struct Renderer::Impl {
     GLuint world_program = 0;
     GLuint shadow_program = 0;
     GLuint ui_program = 0;
+    bool programs_failed = false;  // the 3D programs did not build (logged once)
+    bool drawn_once = false;
     std::array<GpuMesh, kPrimitives.size()> meshes{};
     GLuint instance_buffer = 0;
     GLuint ui_vao = 0;
@@ -407,6 +409,7 @@ struct Renderer::Impl {
 
     bool build();
     void build_shadow_map(int size);
+    bool build_3d_programs();
     void fit_shadow_map();
     bool bind_scene_target(glm::ivec2 size);
     void delete_scene_target();
@@ -434,10 +437,10 @@ struct Renderer::Impl {
 };
 
 bool Renderer::Impl::build() {
-    world_program = link_program(kWorldVertex, kWorldFragment, *log);
-    shadow_program = link_program(kShadowVertex, kShadowFragment, *log);
+    // The interface program now; the 3D ones once the first frame is shown (the launch
+    // screen is 2D), or when a 3D view comes first.
     ui_program = link_program(kUiVertex, kUiFragment, *log);
-    if (!world_program || !shadow_program || !ui_program) return false;
+    if (!ui_program) return false;
 
     glGenBuffers(1, &instance_buffer);
     for (std::size_t i = 0; i < kPrimitives.size(); ++i) {
@@ -505,11 +508,25 @@ bool Renderer::Impl::build() {
 
     if (options.shadows) build_shadow_map(options.shadow_map_size);
 
+    glUseProgram(ui_program);
+    glUniform1i(glGetUniformLocation(ui_program, "u_texture"), 0);
+    glUseProgram(0);
+    return true;
+}
+
+bool Renderer::Impl::build_3d_programs() {
+    if (world_program && shadow_program) return true;
+    if (programs_failed) return false;
+    world_program = link_program(kWorldVertex, kWorldFragment, *log);
+    shadow_program = link_program(kShadowVertex, kShadowFragment, *log);
+    if (!world_program || !shadow_program) {
+        log->error("renderer: the 3D view's shaders do not build; drawing the interface only");
+        programs_failed = true;
+        return false;
+    }
     glUseProgram(world_program);
     glUniform1i(glGetUniformLocation(world_program, "u_texture"), 0);
     glUniform1i(glGetUniformLocation(world_program, "u_shadow_map"), 1);
-    glUseProgram(ui_program);
-    glUniform1i(glGetUniformLocation(ui_program, "u_texture"), 0);
     glUseProgram(0);
     return true;
 }
@@ -1046,12 +1063,17 @@ void Renderer::draw(const FrameDescription& frame, glm::ivec2 size) {
     impl.stats = RenderStats{};
     size = glm::max(size, glm::ivec2(1));
     impl.last_size = size;
+    // A 3D view needs its programs now; an interface-only frame after the first builds
+    // them while the 2D screens show.
+    const bool draw_3d = !frame.meshes.empty() && impl.build_3d_programs();
+    if (frame.meshes.empty() && impl.drawn_once) impl.build_3d_programs();
+    impl.drawn_once = true;
+    if (draw_3d && frame.lighting.shadows) impl.fit_shadow_map();
     // Below full scale the 3D view goes to a smaller target, scaled up under the interface
     // over the whole window (which then needs no clearing of its own).
-    if (!frame.meshes.empty() && frame.lighting.shadows) impl.fit_shadow_map();
     GLuint scene = 0;
     glm::ivec2 scene_size = size;
-    if (!frame.meshes.empty() && impl.render_scale < 1.0f) {
+    if (draw_3d && impl.render_scale < 1.0f) {
         scene_size =
             glm::max(glm::ivec2(glm::round(glm::vec2(size) * impl.render_scale)), glm::ivec2(1));
         if (impl.bind_scene_target(scene_size)) {
@@ -1069,7 +1091,7 @@ void Renderer::draw(const FrameDescription& frame, glm::ivec2 size) {
     // Alpha stays 1 in the scaled view, so scaling it up covers the window exactly.
     if (scene) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     impl.stats.scene_size = scene_size;
-    if (!frame.meshes.empty()) {
+    if (draw_3d) {
         impl.expand_instances(frame);
         const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
         const glm::mat4 view_projection =

@@ -66,8 +66,11 @@ inline constexpr float kMinRenderScale = 0.25f;
 /// Draws frame descriptions into the current GL context's default framebuffer.
 class Renderer {
 public:
-    /// Builds meshes, shaders and samplers in the current GL context (the window's); nullptr
-    /// (and a log line) when shaders fail to build.
+    /// Builds meshes, the interface's shaders and samplers in the current GL context (the
+    /// window's); nullptr (and a log line) when they fail to build. The 3D view's shaders
+    /// are built by the second draw() (the first frame is shown sooner), or by the first
+    /// one with a 3D view; if they fail, that is logged once and only the interface is
+    /// drawn.
     static std::unique_ptr<Renderer> create(const RendererOptions& options, Log& log);
     ~Renderer();
     Renderer(const Renderer&) = delete;
