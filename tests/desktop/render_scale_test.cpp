@@ -1,5 +1,5 @@
 // The automatic render scale: steps down when frames run over the budget, back up when the
-// larger view would fit with room to spare, and never up again to a scale found too slow.
+// larger view would fit with room to spare, and not soon again to a scale found too slow.
 
 #include "app/desktop/render_scale.h"
 
@@ -64,17 +64,22 @@ TEST(RenderScaleGovernor, DecidesOnTheMedianOfAWindowOfFrames) {
     EXPECT_LT(g.scale(), 1.0f);
 }
 
-TEST(RenderScaleGovernor, StepsBackUpWhenTheWorkGetsLighterButNotToAScaleFoundTooSlow) {
+TEST(RenderScaleGovernor, StepsBackUpWhenTheWorkGetsLighterButNotSoonToAScaleFoundTooSlow) {
     RenderScaleGovernor g(kBudget, false);
     run(g, 10 * RenderScaleGovernor::kWindow, fill_bound(2.0, 40.0));
     const float low = g.scale();
     ASSERT_LT(low, 0.7f);
-    // Lighter work: up again, but 1.0 (too slow before) stays out of reach.
-    EXPECT_EQ(run(g, 20 * RenderScaleGovernor::kWindow, fill_bound(1.0, 5.0)), 0.85f);
-    // Until the measurement starts afresh.
+    // Lighter work: up again, but 1.0 (too slow before) stays out of reach for a while...
+    EXPECT_EQ(run(g, 10 * RenderScaleGovernor::kWindow, fill_bound(1.0, 5.0)), 0.85f);
+    // ...and is tried again once kRetryWindows windows have passed since.
+    EXPECT_EQ(run(g, RenderScaleGovernor::kRetryWindows * RenderScaleGovernor::kWindow,
+                  fill_bound(1.0, 5.0)),
+              1.0f);
+    // A fresh start forgets at once.
+    run(g, 10 * RenderScaleGovernor::kWindow, fill_bound(2.0, 40.0));
     g.reset();
     EXPECT_EQ(g.scale(), 1.0f);
-    EXPECT_EQ(run(g, 20 * RenderScaleGovernor::kWindow, fill_bound(1.0, 5.0)), 1.0f);
+    EXPECT_EQ(run(g, 3 * RenderScaleGovernor::kWindow, fill_bound(1.0, 5.0)), 1.0f);
 }
 
 TEST(RenderScaleGovernor, WithVsyncOnlyMissedRefreshesStepDown) {

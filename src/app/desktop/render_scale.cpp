@@ -17,9 +17,14 @@ float RenderScaleGovernor::update(double frame_ms) {
     const double median = *middle;
     frames_.clear();
 
+    // A scale found too slow is tried again after a while: what made it slow (another
+    // program busy, a heavy part of the level) may have passed.
+    if (slowest_too_slow_ >= 0 && ++windows_since_too_slow_ >= kRetryWindows)
+        slowest_too_slow_ = -1;
     const double too_slow = budget_ms_ * (vsync_ ? 1.25 : 1.0);
     if (median > too_slow) {
         slowest_too_slow_ = std::max(slowest_too_slow_, static_cast<int>(step_));
+        windows_since_too_slow_ = 0;
         // Down at least one step, and on to the first whose pixels fit the budget if the
         // whole frame cost were fill (it is not quite: the next measurement corrects).
         const double now = kSteps[step_];
@@ -39,6 +44,7 @@ float RenderScaleGovernor::update(double frame_ms) {
 void RenderScaleGovernor::reset() {
     step_ = 0;
     slowest_too_slow_ = -1;
+    windows_since_too_slow_ = 0;
     frames_.clear();
 }
 

@@ -15,6 +15,8 @@ public:
     static constexpr std::array<float, 5> kSteps{1.0f, 0.85f, 0.7f, 0.6f, 0.5f};
     /// Frames measured before each decision (the median of them decides).
     static constexpr std::size_t kWindow = 30;
+    /// Windows after which a scale found too slow may be tried again (about 10 s at 60 Hz).
+    static constexpr int kRetryWindows = 20;
 
     /// `budget_ms`: the time a frame may take (one display refresh). `vsync`: whether the
     /// swap waits for the display, so that a frame that keeps up measures about the whole
@@ -28,8 +30,9 @@ public:
     /// After kWindow frames: a median over the budget (over 1.25 budgets with vsync, where
     /// a missed refresh costs a whole one) steps down, at least one step and on to the
     /// first step whose pixels would bring it under 0.85 budgets; a median that, grown with the
-    /// pixels of the next larger step, stays under 0.7 budgets steps up (never with vsync, and
-    /// never back to a step that was too slow). Each step starts a fresh measurement.
+    /// pixels of the next larger step, stays under 0.7 budgets steps up (never with vsync,
+    /// and not back to a step found too slow within the last kRetryWindows windows). Each
+    /// step starts a fresh measurement.
     float update(double frame_ms);
     float scale() const { return kSteps[step_]; }
     /// Starts measuring afresh at full scale (the window was resized, a new scene).
@@ -42,6 +45,7 @@ private:
     // The smallest scale (largest step) measured too slow; every larger one is too slow as
     // well. -1: none yet.
     int slowest_too_slow_ = -1;
+    int windows_since_too_slow_ = 0;
     std::vector<double> frames_;
 };
 
