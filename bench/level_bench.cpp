@@ -36,8 +36,9 @@ std::filesystem::path thirty_stops_file() {
     objects.push_back({{"prefab", "prefabs/ground.json"}});
     json road = json::array();
     for (int i = 0; i <= 30; ++i) road.push_back({0, -140 + 9 * i});
-    objects.push_back({{"prefab", "prefabs/road_network.json"},
-                       {"overrides", {{"RoadNetwork/roads", {{{"name", "Main"}, {"points", road}}}}}}});
+    objects.push_back(
+        {{"prefab", "prefabs/road_network.json"},
+         {"overrides", {{"RoadNetwork/roads", {{{"name", "Main"}, {"points", road}}}}}}});
     json buses = json::array();
     for (int n = 1; n <= 8; ++n) {
         buses.push_back("Bus" + std::to_string(n));

@@ -2,6 +2,8 @@
 // into the prefab's objects with the entry's changes applied; SceneFileLoader then
 // builds the result like any other object. The format is described in component_types.h.
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/component_types.h"
@@ -159,7 +161,12 @@ const json* SceneFileLoader::prefab_root(const std::string& file, std::vector<st
     if (root.contains("prefab")) {
         // A prefab may itself be an instance of another prefab, with changes.
         auto expanded = instance(root, chain, inner_cycle);
-        root = expanded ? std::move(*expanded) : json::object({{"name", "Object"}});
+        if (!expanded) {
+            chain.pop_back();
+            cyclic |= inner_cycle;
+            return nullptr;
+        }
+        root = std::move(*expanded);
     } else {
         expand_children(root, chain, inner_cycle, 1);
     }
@@ -200,11 +207,13 @@ std::optional<json> SceneFileLoader::instance(const json& entry, std::vector<std
                            where(chain), label);
         return std::nullopt;
     }
-    const std::string file = p->get<std::string>();
+    // One spelling per file ("prefabs/./bus.json" is "prefabs/bus.json"): for the cache and
+    // for finding cycles.
+    const std::string file =
+        std::filesystem::path(p->get<std::string>()).lexically_normal().generic_string();
     if (std::find(chain.begin(), chain.end(), file) != chain.end()) {
-        game_.log().errorf(
-            "Scene file {}: prefab cycle {} -> {}: the instance \"{}\" of {} is left out",
-            where(chain), where(chain), file, label, file);
+        game_.log().errorf("Scene file {}: prefab cycle {} -> {}; the instance \"{}\" is left out",
+                           where(chain), where(chain), file, label);
         cyclic = true;
         return std::nullopt;
     }

@@ -175,6 +175,8 @@ TEST_F(PrefabTest, BrokenInstancesAreNamedAndTheRestIsBuilt) {
     write("p/a.json", R"({"objects": [{"name": "A", "children": [{"prefab": "p/b.json"}]}]})");
     write("p/b.json", R"({"objects": [{"name": "B", "children": [{"prefab": "p/a.json"}]}]})");
     write("p/self.json", R"({"objects": [{"prefab": "p/self.json"}]})");
+    write("p/spelled.json",
+          R"({"objects": [{"name": "Sp", "children": [{"prefab": "p/../p/./spelled.json"}]}]})");
     write("p/not_a_scene.json", R"([1, 2, 3])");
     write("p/bad_field.json", R"({"objects": [{"name": "Bad", "position": "up"}]})");
     struct Case {
@@ -189,6 +191,8 @@ TEST_F(PrefabTest, BrokenInstancesAreNamedAndTheRestIsBuilt) {
          "A/B"},
         {R"({"prefab": "p/self.json"})", "prefab cycle level -> p/self.json -> p/self.json",
          nullptr},
+        {R"({"prefab": "p/spelled.json"})",
+         "prefab cycle level -> p/spelled.json -> p/spelled.json", "Sp"},
         {R"({"prefab": "p/not_a_scene.json"})", "p/not_a_scene.json is not a scene file", nullptr},
         {R"({"prefab": 5, "name": "Five"})", "\"Five\" names no prefab file", nullptr},
         {R"({"prefab": "p/bad_field.json"})",
