@@ -124,7 +124,6 @@ public:
     /// Registers type T under `name`; T::load(FieldReader&) is called when T has one.
     template <typename T>
     void add(std::string name);
-    bool contains(std::string_view name) const { return factories_.contains(std::string(name)); }
     /// Creates the component `name` on `o`; null (and logged) for unknown names.
     Component* create(std::string_view name, GameObject& o, FieldReader& r) const;
 

@@ -226,6 +226,12 @@ TEST_F(LevelBuild, EightBusesOfWhichTheChosenOneDrivesOnItsSprings) {
                 ride_height(bus->def) + bus->def.chassis_half_extents.y, 1e-3f);
     // Inactive buses are not in the physics world.
     EXPECT_EQ(game.find_any("Bus1")->get_component<BusController>()->vehicle(), nullptr);
+    // Switched off and on again, the bus is not lifted a second time.
+    bus->game_object().set_active(false);
+    game.frame(1.0 / 60);
+    bus->game_object().set_active(true);
+    for (int i = 0; i < 60; ++i) game.frame(1.0 / 60);
+    EXPECT_NEAR(bus->transform().position().y, ride_height(bus->def), 0.1f);
 }
 
 // The bus drives flat out at the ground's edge: the edge holds it on the ground. The same
