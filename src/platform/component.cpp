@@ -25,6 +25,15 @@ void Component::set_enabled(bool enabled) {
     game().queue_lifecycle(*this);
 }
 
+void Component::watch_transform(bool watch) {
+    if (watches_transform_ == watch) return;
+    watches_transform_ = watch;
+    if (watch)
+        ++object_->transform_watchers_;
+    else
+        --object_->transform_watchers_;
+}
+
 bool Component::is_active_and_enabled() const {
     return enabled_ && !destroy_pending_ && object_->active_in_hierarchy();
 }

@@ -47,6 +47,8 @@ Game::Game(GameConfig config)
 Game::~Game() {
     // Objects go first, while the subsystems they point into still exist.
     for (auto& o : objects_list_) o->dead_ = true;
+    registries_.clear();
+    registry_membership_.clear();
     updates_.clear();
     fixed_updates_.clear();
     late_updates_.clear();
@@ -68,6 +70,7 @@ GameObject& Game::create_object(std::string name, GameObject* parent) {
     GameObject& o = *owned;
     objects_.add(o);
     o.scene_generation_ = scene_generation_;
+    o.creation_order_ = ++creation_counter_;
     objects_list_.push_back(std::move(owned));
     if (parent) o.set_parent(parent, false);
     return o;
@@ -79,8 +82,10 @@ Component& Game::register_component(GameObject& o, std::unique_ptr<Component> c,
     c->object_ = &o;
     c->callbacks_ = callbacks;
     c->created_frame_ = time_.frame_count();
+    c->creation_order_ = ++creation_counter_;
     objects_.add(*c);
     o.components_.push_back(std::move(c));
+    add_to_registries(ref);
     if (callbacks & kCallsUpdate) updates_.push_back(&ref);
     if (callbacks & kCallsFixedUpdate) fixed_updates_.push_back(&ref);
     if (callbacks & kCallsLateUpdate) late_updates_.push_back(&ref);
@@ -109,6 +114,45 @@ void Game::destroy(Component& c) {
     if (c.destroy_pending_) return;
     c.destroy_pending_ = true;
     component_destroy_queue_.emplace_back(&c);
+}
+
+const std::vector<Component*>& Game::make_registry(std::type_index type,
+                                                   bool (*matches)(const Component*)) const {
+    auto reg = std::make_unique<TypeRegistry>();
+    reg->matches = matches;
+    for (const auto& o : objects_list_) {
+        for (const auto& c : o->components_) {
+            if (!c->dead_ && matches(c.get())) reg->items.push_back(c.get());
+        }
+    }
+    // Which registries each concrete type goes in is worked out again, with this one.
+    registry_membership_.clear();
+    return registries_.emplace(type, std::move(reg)).first->second->items;
+}
+
+void Game::add_to_registries(Component& c) {
+    if (registries_.empty()) return;
+    auto it = registry_membership_.find(std::type_index(typeid(c)));
+    if (it == registry_membership_.end()) {
+        std::vector<TypeRegistry*> member_of;
+        for (auto& [type, reg] : registries_) {
+            if (reg->matches(&c)) member_of.push_back(reg.get());
+        }
+        it = registry_membership_.emplace(std::type_index(typeid(c)), std::move(member_of)).first;
+    }
+    // Kept in creation order: by object, then by component. A component added to an older
+    // object goes in before those of younger objects.
+    auto before = [](const Component* a, const Component* b) {
+        const std::uint64_t ao = a->object_->creation_order_, bo = b->object_->creation_order_;
+        return ao != bo ? ao < bo : a->creation_order_ < b->creation_order_;
+    };
+    for (TypeRegistry* reg : it->second) {
+        auto& items = reg->items;
+        if (items.empty() || before(items.back(), &c))
+            items.push_back(&c);
+        else
+            items.insert(std::upper_bound(items.begin(), items.end(), &c, before), &c);
+    }
 }
 
 GameObject* Game::find(std::string_view name) const {
@@ -438,6 +482,7 @@ void Game::compact_lists() {
     std::erase_if(fixed_updates_, dead);
     std::erase_if(late_updates_, dead);
     std::erase_if(guis_, dead);
+    for (auto& [type, reg] : registries_) std::erase_if(reg->items, dead);
 }
 
 void Game::unload_scene_objects() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -114,7 +115,10 @@ public:
     /// Active objects with tag `tag`, in creation order.
     std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
     GameObject* find_with_tag(std::string_view tag) const;
-    /// Every T on active objects (or on all objects), in creation order.
+    /// Every T on active objects (or on all objects), in creation order (of the objects,
+    /// then of the components on each). Answered from a registry of the type's components
+    /// that the game keeps from the first such question on, so the cost grows with the
+    /// number of T, not with the number of objects.
     template <typename T>
     std::vector<T*> find_objects_of_type(bool include_inactive = false) const;
     template <typename T>
@@ -144,6 +148,8 @@ public:
     Component& register_component(GameObject& o, std::unique_ptr<Component> c,
                                   std::uint32_t callbacks);
     std::uint64_t current_frame() const { return time_.frame_count(); }
+    /// A fresh number for a transform whose world pose changed (see Transform).
+    std::uint64_t next_transform_version() { return ++transform_version_; }
 
 private:
     void run_starts();
@@ -159,6 +165,21 @@ private:
     void free_doomed(const std::vector<GameObject*>& doomed);
     void compact_lists();
     void mark_destroy(GameObject& o);
+
+    // Per-type registries: every component that is a T, in creation order.
+    struct TypeRegistry {
+        bool (*matches)(const Component*) = nullptr;
+        std::vector<Component*> items;
+    };
+    template <typename T>
+    const std::vector<Component*>& registry() const;
+    const std::vector<Component*>& make_registry(std::type_index type,
+                                                 bool (*matches)(const Component*)) const;
+    void add_to_registries(Component& c);
+    static bool listed(const Component* c, bool include_inactive) {
+        return !c->destroy_pending_ && !c->object_->destroy_pending_ &&
+               (include_inactive || c->object_->active_in_hierarchy_);
+    }
 
     std::filesystem::path asset_dir_;
     Log log_;
@@ -178,6 +199,11 @@ private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
 
     std::vector<std::unique_ptr<GameObject>> objects_list_;
+    mutable std::unordered_map<std::type_index, std::unique_ptr<TypeRegistry>> registries_;
+    // Concrete component type -> the registries its components go in.
+    mutable std::unordered_map<std::type_index, std::vector<TypeRegistry*>> registry_membership_;
+    std::uint64_t transform_version_ = 0;
+    std::uint64_t creation_counter_ = 0;
     std::vector<Component*> updates_, fixed_updates_, late_updates_, guis_;
     std::vector<Ref<Component>> lifecycle_queue_;
     std::vector<Ref<Component>> start_queue_;
@@ -198,20 +224,37 @@ private:
 };
 
 template <typename T>
+const std::vector<Component*>& Game::registry() const {
+    auto it = registries_.find(std::type_index(typeid(T)));
+    if (it != registries_.end()) return it->second->items;
+    return make_registry(std::type_index(typeid(T)), [](const Component* c) {
+        return dynamic_cast<const T*>(c) != nullptr;
+    });
+}
+
+namespace detail {
+template <typename T>
+T* component_as(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>)
+        return static_cast<T*>(c);
+    else
+        return dynamic_cast<T*>(c);
+}
+}  // namespace detail
+
+template <typename T>
 std::vector<T*> Game::find_objects_of_type(bool include_inactive) const {
     std::vector<T*> out;
-    for (const auto& o : objects_list_) {
-        if (o->destroy_pending() || (!include_inactive && !o->active_in_hierarchy())) continue;
-        for (T* t : o->get_components<T>()) out.push_back(t);
+    for (Component* c : registry<T>()) {
+        if (listed(c, include_inactive)) out.push_back(detail::component_as<T>(c));
     }
     return out;
 }
 
 template <typename T>
 T* Game::find_object_of_type(bool include_inactive) const {
-    for (const auto& o : objects_list_) {
-        if (o->destroy_pending() || (!include_inactive && !o->active_in_hierarchy())) continue;
-        if (T* t = o->get_component<T>()) return t;
+    for (Component* c : registry<T>()) {
+        if (listed(c, include_inactive)) return detail::component_as<T>(c);
     }
     return nullptr;
 }
