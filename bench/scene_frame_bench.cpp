@@ -6,6 +6,7 @@
 //                                   with doors and windows), plus `others` objects that
 //                                   draw nothing. Target: under 0.3 ms for 5,000 meshes,
 //                                   and no growth with the objects that draw nothing.
+//   BM_DescribeFreshFrame/meshes    the same into a new frame description each time.
 //   BM_DescribeFrameMoving/meshes   the same while every root moves each frame, so every
 //                                   world matrix is computed afresh.
 
@@ -62,12 +63,12 @@ struct Town {
 void BM_DescribeFrame(benchmark::State& state) {
     Town town(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     mr::desktop::SceneFrameBuilder builder;
-    std::size_t drawn = 0;
+    mr::desktop::FrameDescription f;  // kept from frame to frame, as the window does
     for (auto _ : state) {
-        const mr::desktop::FrameDescription f = builder.build(town.game);
-        drawn = f.meshes.size();
+        builder.build(town.game, f);
         benchmark::DoNotOptimize(f.meshes.data());
     }
+    const std::size_t drawn = f.meshes.size();
     state.counters["meshes"] = static_cast<double>(drawn);
 }
 BENCHMARK(BM_DescribeFrame)
@@ -76,14 +77,26 @@ BENCHMARK(BM_DescribeFrame)
     ->Args({5000, 20000})
     ->Unit(benchmark::kMicrosecond);
 
+// A fresh frame description each time (the form that returns one).
+void BM_DescribeFreshFrame(benchmark::State& state) {
+    Town town(static_cast<int>(state.range(0)), 0);
+    mr::desktop::SceneFrameBuilder builder;
+    for (auto _ : state) {
+        const mr::desktop::FrameDescription f = builder.build(town.game);
+        benchmark::DoNotOptimize(f.meshes.data());
+    }
+}
+BENCHMARK(BM_DescribeFreshFrame)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
 void BM_DescribeFrameMoving(benchmark::State& state) {
     Town town(static_cast<int>(state.range(0)), 0);
     mr::desktop::SceneFrameBuilder builder;
+    mr::desktop::FrameDescription f;
     float x = 0;
     for (auto _ : state) {
         x += 0.01f;
         for (mr::GameObject* r : town.roots) r->transform().translate({x, 0, 0});
-        const mr::desktop::FrameDescription f = builder.build(town.game);
+        builder.build(town.game, f);
         benchmark::DoNotOptimize(f.meshes.data());
     }
 }

@@ -33,6 +33,17 @@ namespace mr {
 
 class ComponentTypes;
 
+namespace detail {
+template <typename T>
+T* component_as(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>)
+        return static_cast<T*>(c);
+    else
+        return dynamic_cast<T*>(c);
+}
+}  // namespace detail
+
+
 /// A physics back end stepped by the main loop (see platform/physics_system.h).
 class PhysicsStepper {
 public:
@@ -123,6 +134,14 @@ public:
     std::vector<T*> find_objects_of_type(bool include_inactive = false) const;
     template <typename T>
     T* find_object_of_type(bool include_inactive = false) const;
+    /// Calls fn(T*) for the same components as find_objects_of_type, without copying the
+    /// list. For walks that only read (drawing): fn must not add or remove components.
+    template <typename T, typename Fn>
+    void for_each_of_type(Fn&& fn, bool include_inactive = false) const {
+        for (Component* c : registry<T>()) {
+            if (listed(c, include_inactive)) fn(detail::component_as<T>(c));
+        }
+    }
     const std::vector<std::unique_ptr<GameObject>>& all_objects() const { return objects_list_; }
 
     // --- running -------------------------------------------------------------------
@@ -231,16 +250,6 @@ const std::vector<Component*>& Game::registry() const {
         return dynamic_cast<const T*>(c) != nullptr;
     });
 }
-
-namespace detail {
-template <typename T>
-T* component_as(Component* c) {
-    if constexpr (std::is_base_of_v<Component, T>)
-        return static_cast<T*>(c);
-    else
-        return dynamic_cast<T*>(c);
-}
-}  // namespace detail
 
 template <typename T>
 std::vector<T*> Game::find_objects_of_type(bool include_inactive) const {
