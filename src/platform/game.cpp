@@ -86,6 +86,8 @@ Component& Game::register_component(GameObject& o, std::unique_ptr<Component> c,
     objects_.add(*c);
     o.components_.push_back(std::move(c));
     add_to_registries(ref);
+    // One added to an object that is being freed goes with it.
+    if (o.dead_) doomed_ids_.push_back(ref.id());
     if (callbacks & kCallsUpdate) updates_.push_back(&ref);
     if (callbacks & kCallsFixedUpdate) fixed_updates_.push_back(&ref);
     if (callbacks & kCallsLateUpdate) late_updates_.push_back(&ref);
@@ -394,14 +396,31 @@ void Game::mark_doomed(GameObject& o, std::vector<GameObject*>& doomed) {
     if (o.dead_) return;
     o.dead_ = true;  // "collected"; nothing is freed before the whole batch is told
     o.destroy_pending_ = true;
-    for (auto& c : o.components_) c->destroy_pending_ = true;
+    // What freeing needs is taken now, while the object is at hand: the ids to release
+    // and, for an object whose parent lives on, the parent's list to take it out of.
+    doomed_ids_.push_back(o.id());
+    for (auto& c : o.components_) {
+        c->destroy_pending_ = true;
+        doomed_ids_.push_back(c->id());
+    }
+    if (o.parent_ && !o.parent_->dead_) detach_.push_back(&o);
     doomed.push_back(&o);
+}
+
+void Game::on_dying_object_changed(GameObject& o, bool gained_child, bool moved) {
+    // A dying object that a callback moves must leave its new parent's list too; one that
+    // a callback gives a child takes the child with it.
+    if (moved) detach_.push_back(&o);
+    if (gained_child) dying_gained_children_ = true;
 }
 
 void Game::notify_doomed(std::vector<GameObject*>& doomed) {
     for (std::size_t done = 0;;) {
         for (; done < doomed.size(); ++done) notify_destroy(*doomed[done]);
         // Children made under (or moved to) dying objects by the callbacks go with them.
+        // Those the objects had already were collected with them.
+        if (!dying_gained_children_) return;
+        dying_gained_children_ = false;
         const std::size_t before = doomed.size();
         for (std::size_t i = 0; i < before; ++i) {
             for (GameObject* child : doomed[i]->children_) mark_doomed(*child, doomed);
@@ -412,12 +431,22 @@ void Game::notify_doomed(std::vector<GameObject*>& doomed) {
 
 void Game::free_doomed(const std::vector<GameObject*>& doomed) {
     if (!doomed.empty()) compact_lists();
-    // Detach, then free: references read as missing before any destructor runs.
-    for (GameObject* o : doomed) {
-        if (o->parent_ && !o->parent_->dead_) std::erase(o->parent_->children_, o);
-        for (auto& c : o->components_) objects_.remove(*c);
-        objects_.remove(*o);
+    // Detach, then free: references read as missing before any destructor runs. Each
+    // surviving parent's list is filtered once, however many children it loses.
+    std::vector<GameObject*> parents;
+    for (GameObject* o : detach_) {
+        GameObject* p = o->parent_;
+        if (!p || p->dead_ || p->losing_children_) continue;
+        p->losing_children_ = true;
+        parents.push_back(p);
     }
+    for (GameObject* p : parents) {
+        std::erase_if(p->children_, [](const GameObject* c) { return c->dead_; });
+        p->losing_children_ = false;
+    }
+    detach_.clear();
+    for (ObjectId id : doomed_ids_) objects_.release(id);
+    doomed_ids_.clear();
     scheduler_.purge_dead();
     std::erase_if(objects_list_, [](const auto& o) { return o->dead_; });
 }
@@ -472,6 +501,9 @@ void Game::run_destroy_queue() {
 }
 
 void Game::mark_doomed_subtree(GameObject& o, std::vector<GameObject*>& doomed) {
+    // A collected object's children were collected with it (or join it through
+    // notify_doomed), so the walk ends there.
+    if (o.dead_) return;
     mark_doomed(o, doomed);
     for (GameObject* child : o.children_) mark_doomed_subtree(*child, doomed);
 }
@@ -490,12 +522,24 @@ void Game::unload_scene_objects() {
     // Requests still queued for the scene's objects read as missing once they are freed;
     // those of surviving objects (a start, a delayed destroy) carry on in the next scene.
     std::vector<GameObject*> doomed;
-    for (;;) {
+    doomed.reserve(objects_list_.size());
+    doomed_ids_.reserve(doomed_ids_.size() + 3 * objects_list_.size());
+    for (std::size_t scanned = 0;;) {
+        // Every object once, in creation order; after that only those that the
+        // callbacks created (with whatever they were given as children).
         const std::size_t before = doomed.size();
-        for (std::size_t i = 0; i < objects_list_.size(); ++i) {
+        const std::size_t end = objects_list_.size();
+        for (std::size_t i = scanned; i < end; ++i) {
             GameObject* o = objects_list_[i].get();
-            if (!o->root()->survives_) mark_doomed(*o, doomed);
+            if (o->dead_) continue;
+            GameObject* root = o->parent_ ? o->root() : o;
+            if (root->survives_) continue;
+            if (scanned == 0)
+                mark_doomed(*o, doomed);
+            else
+                mark_doomed_subtree(*o, doomed);
         }
+        scanned = end;
         if (doomed.size() == before) break;
         // Objects the callbacks create belong to the scene being left as well.
         notify_doomed(doomed);

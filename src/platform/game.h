@@ -169,6 +169,8 @@ public:
     std::uint64_t current_frame() const { return time_.frame_count(); }
     /// A fresh number for a transform whose world pose changed (see Transform).
     std::uint64_t next_transform_version() { return ++transform_version_; }
+    /// A callback moved an object that is being freed (`moved`), or gave one a child.
+    void on_dying_object_changed(GameObject& o, bool gained_child, bool moved);
 
 private:
     void run_starts();
@@ -222,6 +224,10 @@ private:
     // Concrete component type -> the registries its components go in.
     mutable std::unordered_map<std::type_index, std::vector<TypeRegistry*>> registry_membership_;
     std::uint64_t transform_version_ = 0;
+    // Collected while objects are marked for freeing (see mark_doomed).
+    std::vector<ObjectId> doomed_ids_;
+    std::vector<GameObject*> detach_;
+    bool dying_gained_children_ = false;
     std::uint64_t creation_counter_ = 0;
     std::vector<Component*> updates_, fixed_updates_, late_updates_, guis_;
     std::vector<Ref<Component>> lifecycle_queue_;

@@ -87,7 +87,10 @@ void GameObject::notify_transform_watchers() {
     }
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    // Components go first, while the rest of their object still exists.
+    components_.clear();
+}
 
 void GameObject::set_active(bool active) {
     if (active_self_ == active) return;
@@ -128,6 +131,8 @@ void GameObject::set_parent(GameObject* parent, bool keep_world) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    if (dead_ || (parent_ && parent_->dead_))
+        game_.on_dying_object_changed(*this, parent_ && parent_->dead_, dead_);
     // The world pose now comes through another chain of parents.
     transform_.changed();
     if (keep_world) {

@@ -149,7 +149,10 @@ public:
     const Transform& transform() const { return transform_; }
 
     GameObject* parent() const { return parent_; }
-    const std::vector<GameObject*>& children() const { return children_; }
+    using ChildList = std::vector<GameObject*, detail::PoolAllocator<GameObject*>>;
+    using ComponentList =
+        std::vector<std::unique_ptr<Component>, detail::PoolAllocator<std::unique_ptr<Component>>>;
+    const ChildList& children() const { return children_; }
     /// The topmost ancestor (the object itself when it has no parent).
     GameObject* root();
     /// Moves the object under `parent` (null: to the top level). With `keep_world` the
@@ -181,7 +184,7 @@ public:
     /// The first T on this object or its ancestors.
     template <typename T>
     T* get_component_in_parent() const;
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const ComponentList& components() const { return components_; }
 
     /// Calls the operation `name` on every component of this object that has one.
     /// Returns true when at least one component handled it.
@@ -206,21 +209,24 @@ private:
     void update_active_in_hierarchy();
     void notify_transform_watchers();
 
-    Game& game_;
-    std::string name_;
-    std::string tag_ = "Untagged";
+    // What the frame's walks and a scene's teardown read comes first, in the object's
+    // first cache line; names and the transform after.
     bool active_self_ = true;
     bool active_in_hierarchy_ = true;
     bool survives_ = false;
     bool destroy_pending_ = false;
-    bool dead_ = false;                   // collected for freeing: being torn down now
-    std::uint32_t scene_generation_ = 0;  // which loaded scene owns this object
+    bool dead_ = false;  // collected for freeing: being torn down now
+    bool losing_children_ = false;  // while its list of children is being filtered
+    ComponentList components_;
+    GameObject* parent_ = nullptr;
+    ChildList children_;
+    std::uint32_t scene_generation_ = 0;    // which loaded scene owns this object
     std::uint32_t transform_watchers_ = 0;  // components that hear of transform changes
     std::uint64_t creation_order_ = 0;
+    Game& game_;
+    std::string name_;
+    std::string tag_ = "Untagged";
     Transform transform_;
-    GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;
-    std::vector<std::unique_ptr<Component>> components_;
 };
 
 }  // namespace mr
