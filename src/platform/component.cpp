@@ -39,16 +39,19 @@ bool Component::is_active_and_enabled() const {
 }
 
 void Component::bind(std::string name, std::function<void(const Value&)> fn) {
-    operations_[std::move(name)] = std::move(fn);
+    if (!operations_) operations_ = std::make_unique<decltype(operations_)::element_type>();
+    (*operations_)[std::move(name)] = std::move(fn);
 }
 
 void Component::bind(std::string name, std::function<void()> fn) {
-    operations_[std::move(name)] = [f = std::move(fn)](const Value&) { f(); };
+    bind(std::move(name), std::function<void(const Value&)>(
+                              [f = std::move(fn)](const Value&) { f(); }));
 }
 
 bool Component::call(std::string_view name, const Value& arg) {
-    auto it = operations_.find(std::string(name));
-    if (it == operations_.end()) return false;
+    if (!operations_) return false;
+    auto it = operations_->find(std::string(name));
+    if (it == operations_->end()) return false;
     // Copy: the operation may rebind itself.
     auto fn = it->second;
     fn(arg);
@@ -56,7 +59,7 @@ bool Component::call(std::string_view name, const Value& arg) {
 }
 
 bool Component::has_operation(std::string_view name) const {
-    return operations_.contains(std::string(name));
+    return operations_ && operations_->contains(std::string(name));
 }
 
 void Component::invoke(std::string_view name, double delay) {

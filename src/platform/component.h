@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -134,20 +135,21 @@ public:
 private:
     friend class GameObject;
     friend class Game;
+    // Kept small (one cache line for the engine's part), since a scene's teardown reads
+    // every component.
     GameObject* object_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool live_ = false;  // receives frame callbacks (enable delivered, active)
-    bool enable_notified_ = false;
     bool destroy_pending_ = false;
     bool destroy_notified_ = false;  // disable/destroy callbacks delivered
     bool dead_ = false;
     bool watches_transform_ = false;
-    std::uint64_t created_frame_ = 0;
-    std::uint64_t creation_order_ = 0;
     std::uint32_t callbacks_ = 0;
-    std::unordered_map<std::string, std::function<void(const Value&)>> operations_;
+    std::uint64_t creation_order_ = 0;
+    // Operations by name, made on the first bind (most components have none).
+    std::unique_ptr<std::unordered_map<std::string, std::function<void(const Value&)>>> operations_;
 };
 
 /// The callbacks type T overrides, found at compile time.

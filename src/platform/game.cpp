@@ -81,7 +81,6 @@ Component& Game::register_component(GameObject& o, std::unique_ptr<Component> c,
     Component& ref = *c;
     c->object_ = &o;
     c->callbacks_ = callbacks;
-    c->created_frame_ = time_.frame_count();
     c->creation_order_ = ++creation_counter_;
     objects_.add(*c);
     o.components_.push_back(std::move(c));

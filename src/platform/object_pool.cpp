@@ -10,7 +10,7 @@ namespace mr::detail {
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
+constexpr bool kPooled = true;
 #else
 constexpr bool kPooled = true;
 #endif
@@ -60,10 +60,7 @@ void* pool_allocate(std::size_t size) {
         pools.free[k] = s->next;
         return s;
     }
-    // Slots of a cache line or more start on a line, so that an object's first fields
-    // share one.
-    std::size_t slot = (k + 1) * kStep;
-    if (slot > 64) slot = (slot + 63) / 64 * 64;
+    const std::size_t slot = (k + 1) * kStep;
     if (pools.cursor[k] == nullptr || pools.end[k] - pools.cursor[k] < static_cast<std::ptrdiff_t>(slot)) {
         pools.cursor[k] = blocks().take();
         pools.end[k] = pools.cursor[k] + (kBlockBytes / slot) * slot;
