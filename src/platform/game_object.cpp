@@ -78,7 +78,7 @@ void Transform::set_pose(const Vec3& p, const Quat& r) {
 // --- GameObject -------------------------------------------------------------------
 
 GameObject::GameObject(Game& game, std::string name)
-    : game_(game), name_(std::move(name)), transform_(*this) {}
+    : name_(std::move(name)), game_(game), transform_(*this) {}
 
 void GameObject::notify_transform_watchers() {
     if (transform_watchers_ == 0) return;

@@ -220,12 +220,12 @@ private:
     ComponentList components_;
     GameObject* parent_ = nullptr;
     ChildList children_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    Game& game_;
     std::uint32_t scene_generation_ = 0;    // which loaded scene owns this object
     std::uint32_t transform_watchers_ = 0;  // components that hear of transform changes
     std::uint64_t creation_order_ = 0;
-    Game& game_;
-    std::string name_;
-    std::string tag_ = "Untagged";
     Transform transform_;
 };
 
