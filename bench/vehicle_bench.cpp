@@ -127,9 +127,8 @@ std::unique_ptr<Game> start_static_boxes(int n) {
         auto& town = g.create_object("Town");
         for (int i = 0; i < n; ++i) {
             auto& house = g.create_object("House" + std::to_string(i), &town);
-            house.transform().set_local_position(
-                {20.0f + 6.0f * static_cast<float>(i % 30), 1.5f,
-                 -150.0f + 6.0f * static_cast<float>(i / 30)});
+            house.transform().set_local_position({20.0f + 6.0f * static_cast<float>(i % 30), 1.5f,
+                                                  -150.0f + 6.0f * static_cast<float>(i / 30)});
             house.add_component<BoxCollider>().size = {3, 3, 3};
         }
         for (int i = 0; i < 8; ++i) {

@@ -44,8 +44,8 @@ void Component::bind(std::string name, std::function<void(const Value&)> fn) {
 }
 
 void Component::bind(std::string name, std::function<void()> fn) {
-    bind(std::move(name), std::function<void(const Value&)>(
-                              [f = std::move(fn)](const Value&) { f(); }));
+    bind(std::move(name),
+         std::function<void(const Value&)>([f = std::move(fn)](const Value&) { f(); }));
 }
 
 bool Component::call(std::string_view name, const Value& arg) {

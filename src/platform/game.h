@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <type_traits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -42,7 +42,6 @@ T* component_as(Component* c) {
         return dynamic_cast<T*>(c);
 }
 }  // namespace detail
-
 
 /// A physics back end stepped by the main loop (see platform/physics_system.h).
 class PhysicsStepper {
@@ -252,9 +251,8 @@ template <typename T>
 const std::vector<Component*>& Game::registry() const {
     auto it = registries_.find(std::type_index(typeid(T)));
     if (it != registries_.end()) return it->second->items;
-    return make_registry(std::type_index(typeid(T)), [](const Component* c) {
-        return dynamic_cast<const T*>(c) != nullptr;
-    });
+    return make_registry(std::type_index(typeid(T)),
+                         [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
 }
 
 template <typename T>

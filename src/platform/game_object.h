@@ -215,7 +215,7 @@ private:
     bool active_in_hierarchy_ = true;
     bool survives_ = false;
     bool destroy_pending_ = false;
-    bool dead_ = false;  // collected for freeing: being torn down now
+    bool dead_ = false;             // collected for freeing: being torn down now
     bool losing_children_ = false;  // while its list of children is being filtered
     ComponentList components_;
     GameObject* parent_ = nullptr;

@@ -61,7 +61,8 @@ void* pool_allocate(std::size_t size) {
         return s;
     }
     const std::size_t slot = (k + 1) * kStep;
-    if (pools.cursor[k] == nullptr || pools.end[k] - pools.cursor[k] < static_cast<std::ptrdiff_t>(slot)) {
+    if (pools.cursor[k] == nullptr ||
+        pools.end[k] - pools.cursor[k] < static_cast<std::ptrdiff_t>(slot)) {
         pools.cursor[k] = blocks().take();
         pools.end[k] = pools.cursor[k] + (kBlockBytes / slot) * slot;
     }

@@ -108,8 +108,7 @@ void Collider::field_changed() {
 
 void BoxCollider::describe(physics::ColliderDef& d) const {
     d.shape = physics::ShapeType::box;
-    d.half_extents =
-        glm::max(glm::abs(size.get() * transform().lossy_scale()) * 0.5f, Vec3(1e-3f));
+    d.half_extents = glm::max(glm::abs(size.get() * transform().lossy_scale()) * 0.5f, Vec3(1e-3f));
 }
 
 void SphereCollider::describe(physics::ColliderDef& d) const {
@@ -271,7 +270,8 @@ PhysicsSystem& PhysicsSystem::of(Game& game) {
 
 physics::Pose PhysicsSystem::collider_pose(const Collider& c, const Rigidbody* body) const {
     const Transform& t = c.transform();
-    if (!body) return physics::Pose{Vec3(t.local_to_world() * Vec4(c.center.get(), 1.0f)), t.rotation()};
+    if (!body)
+        return physics::Pose{Vec3(t.local_to_world() * Vec4(c.center.get(), 1.0f)), t.rotation()};
     // Relative to the body, from the local transforms between the two: the body's world pose
     // (and its rounding far from the origin) never gets in, so a child that did not move
     // gives the same pose, bit for bit, every step.

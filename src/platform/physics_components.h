@@ -83,8 +83,8 @@ private:
     Synced synced_;
     PhysicsSystem* system_ = nullptr;  // set while registered
     std::uint64_t order_ = 0;          // registration order: the order of syncing
-    bool registered_ = false;  // managed by the system (the character and the vehicle's
-                               // chassis collider manage their own world colliders)
+    bool registered_ = false;          // managed by the system (the character and the vehicle's
+                                       // chassis collider manage their own world colliders)
     bool fields_changed_ = false;
     bool queued_ = false;  // waiting in the system's list of changed colliders
     bool riding_ = false;  // in the system's list of colliders on bodies
@@ -297,8 +297,8 @@ private:
     std::unique_ptr<physics::PhysicsWorld> world_;
     std::unique_ptr<physics::PhysicsWorld2D> world2d_;
     std::vector<Ref<Rigidbody>> bodies_;
-    std::vector<Ref<Collider>> riders_;      // those on a body: checked every step
-    std::vector<Ref<Collider>> changed_;     // those told of a change since the last step
+    std::vector<Ref<Collider>> riders_;   // those on a body: checked every step
+    std::vector<Ref<Collider>> changed_;  // those told of a change since the last step
     std::vector<Ref<CharacterController>> characters_;
     std::vector<Ref<BoxCollider2D>> changed2d_;
     std::vector<Collider*> batch_;  // this step's colliders to sync

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/game.h"
 #include "platform/physics_components.h"
@@ -27,7 +27,8 @@ GameConfig quiet() {
 // The world matrix computed afresh from the local poses up the tree.
 Mat4 fresh_world(const GameObject& o) {
     Mat4 m = o.transform().local_matrix();
-    for (const GameObject* p = o.parent(); p; p = p->parent()) m = p->transform().local_matrix() * m;
+    for (const GameObject* p = o.parent(); p; p = p->parent())
+        m = p->transform().local_matrix() * m;
     return m;
 }
 Quat fresh_rotation(const GameObject& o) {
@@ -44,7 +45,8 @@ Vec3 fresh_scale(const GameObject& o) {
 
 void expect_near(const Mat4& a, const Mat4& b) {
     for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) EXPECT_NEAR(a[c][r], b[c][r], 1e-4f) << "[" << c << "][" << r << "]";
+        for (int r = 0; r < 4; ++r)
+            EXPECT_NEAR(a[c][r], b[c][r], 1e-4f) << "[" << c << "][" << r << "]";
 }
 
 class WorldCacheTest : public ::testing::Test {
@@ -85,7 +87,8 @@ struct ChangePath {
     std::function<void(Tree&)> change;
 };
 
-class TransformChangePaths : public WorldCacheTest, public ::testing::WithParamInterface<ChangePath> {};
+class TransformChangePaths : public WorldCacheTest,
+                             public ::testing::WithParamInterface<ChangePath> {};
 
 TEST_P(TransformChangePaths, LeafWorldPoseIsFreshAndItsVersionMoves) {
     Tree t(game);
@@ -109,20 +112,45 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, TransformChangePaths,
     ::testing::Values(
         ChangePath{"own_local_position",
-                   [](Tree& t) { t.leaf->transform().set_local_position({3, 0, 0}); }},
-        ChangePath{"own_world_position", [](Tree& t) { t.leaf->transform().set_position({0, 0, 0}); }},
+                   [](Tree& t) {
+                       t.leaf->transform().set_local_position({3, 0, 0});
+                   }},
+        ChangePath{"own_world_position",
+                   [](Tree& t) {
+                       t.leaf->transform().set_position({0, 0, 0});
+                   }},
         ChangePath{"own_rotation",
-                   [](Tree& t) { t.leaf->transform().set_rotation(quat_from_euler({0, 45, 0})); }},
-        ChangePath{"own_scale", [](Tree& t) { t.leaf->transform().set_local_scale({1, 3, 1}); }},
-        ChangePath{"parent_moves", [](Tree& t) { t.mid->transform().translate({0, 1, 0}); }},
-        ChangePath{"parent_turns", [](Tree& t) { t.mid->transform().rotate({0, 0, 20}); }},
-        ChangePath{"parent_scales", [](Tree& t) { t.mid->transform().set_local_scale({1, 1, 4}); }},
+                   [](Tree& t) {
+                       t.leaf->transform().set_rotation(quat_from_euler({0, 45, 0}));
+                   }},
+        ChangePath{"own_scale",
+                   [](Tree& t) {
+                       t.leaf->transform().set_local_scale({1, 3, 1});
+                   }},
+        ChangePath{"parent_moves",
+                   [](Tree& t) {
+                       t.mid->transform().translate({0, 1, 0});
+                   }},
+        ChangePath{"parent_turns",
+                   [](Tree& t) {
+                       t.mid->transform().rotate({0, 0, 20});
+                   }},
+        ChangePath{"parent_scales",
+                   [](Tree& t) {
+                       t.mid->transform().set_local_scale({1, 1, 4});
+                   }},
         ChangePath{"grandparent_moves",
-                   [](Tree& t) { t.root->transform().set_pose({1, 2, 3}, quat_from_euler({0, 90, 0})); }},
+                   [](Tree& t) {
+                       t.root->transform().set_pose({1, 2, 3}, quat_from_euler({0, 90, 0}));
+                   }},
         ChangePath{"grandparent_looks_away",
-                   [](Tree& t) { t.root->transform().look_at({50, 0, -20}); }},
+                   [](Tree& t) {
+                       t.root->transform().look_at({50, 0, -20});
+                   }},
         ChangePath{"grandparent_euler",
-                   [](Tree& t) { t.root->transform().set_euler_angles({0, 0, 45}); }},
+                   [](Tree& t) {
+                       t.root->transform().set_euler_angles({0, 0, 45});
+                   }},
         ChangePath{"reparented_keeping_local", [](Tree& t) { t.leaf->set_parent(t.other, false); }},
         ChangePath{"parent_reparented", [](Tree& t) { t.mid->set_parent(t.other, false); }},
         ChangePath{"parent_to_top_level", [](Tree& t) { t.mid->set_parent(nullptr, false); }},
@@ -219,44 +247,49 @@ TEST_P(RegistryPaths, AnswersAsAWalkOverEveryObjectWould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, RegistryPaths,
-    ::testing::Values(
-        RegistryPath{"added_to_an_older_object",
-                     [](Game&, std::vector<GameObject*>& o) { o[1]->add_component<TaggedMore>(); },
-                     false},
-        RegistryPath{"added_to_a_new_object",
-                     [](Game& g, std::vector<GameObject*>&) {
-                         g.create_object("New").add_component<Tagged>();
-                     },
-                     false},
-        RegistryPath{"object_hidden",
-                     [](Game&, std::vector<GameObject*>& o) { o[2]->set_active(false); }, false},
-        RegistryPath{"parent_hidden",
-                     [](Game&, std::vector<GameObject*>& o) {
-                         o[4]->set_parent(o[0]);
-                         o[0]->set_active(false);
-                     },
-                     false},
-        RegistryPath{"component_destroyed_this_frame",
-                     [](Game& g, std::vector<GameObject*>& o) {
-                         g.destroy(*o[3]->get_component<TaggedMore>());
-                     },
-                     false},
-        RegistryPath{"component_destroyed",
-                     [](Game& g, std::vector<GameObject*>& o) {
-                         g.destroy(*o[3]->get_component<TaggedMore>());
-                     },
-                     true},
-        RegistryPath{"object_destroyed_this_frame",
-                     [](Game& g, std::vector<GameObject*>& o) { g.destroy(*o[1]); }, false},
-        RegistryPath{"object_destroyed", [](Game& g, std::vector<GameObject*>& o) { g.destroy(*o[1]); },
-                     true},
-        RegistryPath{"scene_switch_with_a_survivor",
-                     [](Game& g, std::vector<GameObject*>& o) {
-                         o[2]->dont_destroy_on_load();
-                         g.scenes().load("Other");
-                         g.create_object("Late").add_component<Tagged>();
-                     },
-                     true}),
+    ::testing::Values(RegistryPath{"added_to_an_older_object",
+                                   [](Game&, std::vector<GameObject*>& o) {
+                                       o[1]->add_component<TaggedMore>();
+                                   },
+                                   false},
+                      RegistryPath{"added_to_a_new_object",
+                                   [](Game& g, std::vector<GameObject*>&) {
+                                       g.create_object("New").add_component<Tagged>();
+                                   },
+                                   false},
+                      RegistryPath{
+                          "object_hidden",
+                          [](Game&, std::vector<GameObject*>& o) { o[2]->set_active(false); },
+                          false},
+                      RegistryPath{"parent_hidden",
+                                   [](Game&, std::vector<GameObject*>& o) {
+                                       o[4]->set_parent(o[0]);
+                                       o[0]->set_active(false);
+                                   },
+                                   false},
+                      RegistryPath{"component_destroyed_this_frame",
+                                   [](Game& g, std::vector<GameObject*>& o) {
+                                       g.destroy(*o[3]->get_component<TaggedMore>());
+                                   },
+                                   false},
+                      RegistryPath{"component_destroyed",
+                                   [](Game& g, std::vector<GameObject*>& o) {
+                                       g.destroy(*o[3]->get_component<TaggedMore>());
+                                   },
+                                   true},
+                      RegistryPath{"object_destroyed_this_frame",
+                                   [](Game& g, std::vector<GameObject*>& o) { g.destroy(*o[1]); },
+                                   false},
+                      RegistryPath{"object_destroyed",
+                                   [](Game& g, std::vector<GameObject*>& o) { g.destroy(*o[1]); },
+                                   true},
+                      RegistryPath{"scene_switch_with_a_survivor",
+                                   [](Game& g, std::vector<GameObject*>& o) {
+                                       o[2]->dont_destroy_on_load();
+                                       g.scenes().load("Other");
+                                       g.create_object("Late").add_component<Tagged>();
+                                   },
+                                   true}),
     [](const ::testing::TestParamInfo<RegistryPath>& i) { return i.param.name; });
 
 TEST_F(WorldCacheTest, RegistryForgetsAFreedComponentBeforeItsPlaceIsReused) {
@@ -311,33 +344,48 @@ TEST_P(StaticColliderPaths, WorldColliderFollowsTheScene) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, StaticColliderPaths,
-    ::testing::Values(
-        ChangePath{"nothing", [](Tree&) {}},
-        ChangePath{"own_move", [](Tree& t) { t.leaf->transform().translate({4, 0, 0}); }},
-        ChangePath{"parent_moves", [](Tree& t) { t.mid->transform().translate({0, 0, 7}); }},
-        ChangePath{"grandparent_turns",
-                   [](Tree& t) { t.root->transform().set_euler_angles({0, 120, 0}); }},
-        ChangePath{"parent_scales", [](Tree& t) { t.mid->transform().set_local_scale({3, 1, 1}); }},
-        ChangePath{"reparented", [](Tree& t) { t.leaf->set_parent(t.other, false); }},
-        ChangePath{"parent_reparented", [](Tree& t) { t.mid->set_parent(t.other, true); }},
-        ChangePath{"size_changed",
-                   [](Tree& t) { t.leaf->get_component<BoxCollider>()->size = {2, 4, 2}; }},
-        ChangePath{"center_changed",
-                   [](Tree& t) { t.leaf->get_component<BoxCollider>()->center = {0, 3, 0}; }},
-        ChangePath{"moved_while_hidden",
-                   [](Tree& t) {
-                       t.mid->set_active(false);
-                       t.root->transform().translate({0, 0, -6});
-                       t.mid->set_active(true);
-                   }},
-        ChangePath{"moved_while_disabled",
-                   [](Tree& t) {
-                       auto* box = t.leaf->get_component<BoxCollider>();
-                       box->set_enabled(false);
-                       t.mid->transform().translate({2, 0, 0});
-                       box->size = {1, 1, 1};
-                       box->set_enabled(true);
-                   }}),
+    ::testing::Values(ChangePath{"nothing", [](Tree&) {}},
+                      ChangePath{"own_move",
+                                 [](Tree& t) {
+                                     t.leaf->transform().translate({4, 0, 0});
+                                 }},
+                      ChangePath{"parent_moves",
+                                 [](Tree& t) {
+                                     t.mid->transform().translate({0, 0, 7});
+                                 }},
+                      ChangePath{"grandparent_turns",
+                                 [](Tree& t) {
+                                     t.root->transform().set_euler_angles({0, 120, 0});
+                                 }},
+                      ChangePath{"parent_scales",
+                                 [](Tree& t) {
+                                     t.mid->transform().set_local_scale({3, 1, 1});
+                                 }},
+                      ChangePath{"reparented", [](Tree& t) { t.leaf->set_parent(t.other, false); }},
+                      ChangePath{"parent_reparented",
+                                 [](Tree& t) { t.mid->set_parent(t.other, true); }},
+                      ChangePath{"size_changed",
+                                 [](Tree& t) {
+                                     t.leaf->get_component<BoxCollider>()->size = {2, 4, 2};
+                                 }},
+                      ChangePath{"center_changed",
+                                 [](Tree& t) {
+                                     t.leaf->get_component<BoxCollider>()->center = {0, 3, 0};
+                                 }},
+                      ChangePath{"moved_while_hidden",
+                                 [](Tree& t) {
+                                     t.mid->set_active(false);
+                                     t.root->transform().translate({0, 0, -6});
+                                     t.mid->set_active(true);
+                                 }},
+                      ChangePath{"moved_while_disabled",
+                                 [](Tree& t) {
+                                     auto* box = t.leaf->get_component<BoxCollider>();
+                                     box->set_enabled(false);
+                                     t.mid->transform().translate({2, 0, 0});
+                                     box->size = {1, 1, 1};
+                                     box->set_enabled(true);
+                                 }}),
     [](const ::testing::TestParamInfo<ChangePath>& i) { return i.param.name; });
 
 TEST_F(WorldCacheTest, StaticColliderMovedUnderABodyRidesOnIt) {
