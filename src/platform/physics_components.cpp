@@ -328,8 +328,10 @@ void PhysicsSystem::add_body(Rigidbody& rb) {
     }
     rb.synced_position_ = rb.transform().position();
     rb.synced_rotation_ = rb.transform().rotation();
-    if (std::find(bodies_.begin(), bodies_.end(), Ref<Rigidbody>(&rb)) == bodies_.end())
+    if (!rb.listed_) {
+        rb.listed_ = true;
         bodies_.emplace_back(&rb);
+    }
     attach_children(rb);
 }
 
@@ -344,18 +346,21 @@ void PhysicsSystem::attach_children(Rigidbody& rb) {
 }
 
 void PhysicsSystem::remove_body(Rigidbody& rb) {
-    std::erase_if(bodies_, [&](const Ref<Rigidbody>& r) { return !r || r.get() == &rb; });
+    // Left in the list until the next step drops it (a body out of the world has no id),
+    // so a scene of many bodies goes away in time proportional to its size.
     const physics::BodyId id = rb.id_;
     rb.id_ = {};
     if (!id.valid()) return;
     std::vector<Collider*> riders;
-    for (auto& r : riders_) {
+    for (auto& r : rb.riders_) {
         if (Collider* c = r.get(); c && c->registered_ && c->body_owner_.get() == &rb)
             riders.push_back(c);
     }
+    rb.riders_.clear();
     // In registration order, as everywhere the system syncs colliders.
     std::sort(riders.begin(), riders.end(),
               [](const Collider* a, const Collider* b) { return a->order_ < b->order_; });
+    riders.erase(std::unique(riders.begin(), riders.end()), riders.end());
     for (Collider* c : riders) {
         if (rb.adopted_) world_->destroy_collider(c->id_);  // the body is its owner's
         c->id_ = {};
@@ -390,6 +395,7 @@ void PhysicsSystem::place_collider(Collider& c, Rigidbody* body) {
     def.pose = collider_pose(c, body);
     def.user = user_of(c);
     c.id_ = world_->create_collider(body ? body->id_ : physics::BodyId{}, def);
+    if (body && c.body_owner_.get() != body) body->riders_.emplace_back(&c);
     c.body_owner_ = body;
     c.synced_.shape = def;
     c.synced_.pose = def.pose;
@@ -554,7 +560,12 @@ void PhysicsSystem::sync_box2d(BoxCollider2D& b) {
 // ---------------------------------------------------------------------------
 
 void PhysicsSystem::push_poses() {
-    std::erase_if(bodies_, [](const Ref<Rigidbody>& r) { return !r; });
+    std::erase_if(bodies_, [](const Ref<Rigidbody>& r) {
+        if (!r) return true;
+        if (r->id_.valid()) return false;
+        r->listed_ = false;
+        return true;
+    });
     for (auto& r : bodies_) {
         Rigidbody& rb = *r;
         if (!rb.adopted_ && !(rb.motion() == rb.applied_)) {

@@ -169,7 +169,9 @@ private:
     }
     physics::BodyId id_{};
     bool adopted_ = false;
+    bool listed_ = false;  // in the system's list of bodies
     Motion applied_;
+    std::vector<Ref<Collider>> riders_;  // colliders placed on this body (some may have left)
     Vec3 synced_position_{0};
     Quat synced_rotation_{1, 0, 0, 0};
 };
