@@ -38,6 +38,8 @@
 
 namespace mr {
 
+class FieldReader;
+
 class Game;
 class GameObject;
 class PhysicsSystem;
@@ -46,6 +48,8 @@ class Rigidbody;
 /// Base of the 3D collider components.
 class Collider : public Component {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     Watched<bool, Collider> is_trigger{this, false};
     /// Offset of the shape from the object's origin, in the object's axes and scaled by
     /// the object's scale, like the size.
@@ -92,6 +96,8 @@ private:
 
 class BoxCollider : public Collider {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     Watched<Vec3, Collider> size{this, Vec3(1, 1, 1)};  ///< full size, before the object's scale
 protected:
     void describe(physics::ColliderDef& def) const override;
@@ -99,6 +105,8 @@ protected:
 
 class SphereCollider : public Collider {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     Watched<float, Collider> radius{this, 0.5f};
 
 protected:
@@ -107,6 +115,8 @@ protected:
 
 class CapsuleCollider : public Collider {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     Watched<float, Collider> radius{this, 0.5f};
     Watched<float, Collider> height{this, 2.0f};  ///< along the object's Y axis, caps included
 protected:
@@ -128,6 +138,8 @@ struct Collision {
 /// A physics body on the object; colliders on it and its children give it its shape.
 class Rigidbody : public Component {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     float mass = 1.0f;
     bool is_kinematic = false;
     bool use_gravity = true;
@@ -182,6 +194,8 @@ private:
 /// Moving the object through its transform teleports the capsule before the next step.
 class CharacterController : public Collider {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     CharacterController() { center = {0, 0.8f, 0}; }
     float radius = 0.3f;
     float height = 1.6f;  ///< caps included
@@ -209,6 +223,8 @@ private:
 /// turned with the object about +Z (counter-clockwise seen from +Z).
 class BoxCollider2D : public Component {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     Watched<Vec2, BoxCollider2D> size{this, Vec2(1, 1)};
     Watched<Vec2, BoxCollider2D> offset{this, Vec2(0, 0)};
     void on_enable() override;
