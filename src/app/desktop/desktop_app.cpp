@@ -159,6 +159,7 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
 
     auto last = std::chrono::steady_clock::now();
     int drawn = 0;
+    FrameDescription frame;  // its storage is reused from frame to frame
     while (!game.quit_requested()) {
         const InputFrame in = window->poll_events();
         if (in.quit_requested) game.app().quit();
@@ -180,7 +181,7 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
         dt = screenshot.empty() ? std::clamp(dt, 0.0, 0.1) : headless::Runner::kFrameTime;
         game.frame(dt);
 
-        const FrameDescription frame = builder.build(game);
+        builder.build(game, frame);
         float scale = 0.0f;  // automatic
         if (render_scale) {
             scale = *render_scale;
