@@ -808,5 +808,72 @@ TEST(StoreConcurrency, TwoProcessesWritingAtOnce) {
         << shared;
 }
 
+
+// Two first launches at once on an empty data folder: neither may take the other's new
+// store for damage, nor give up on a lock and run without saving. The window in which the
+// two openings meet is short, so it is tried many times.
+TEST(StoreConcurrency, TwoFirstLaunchesAtOnceBothKeepTheirProgress) {
+    constexpr int kRounds = 150;
+    int failed_rounds = 0;
+    std::string first_failure;
+    for (int round = 0; round < kRounds && failed_rounds < 3; ++round) {
+        TempDir dir;
+        int start[2];
+        int report[2];
+        ASSERT_EQ(::pipe(start), 0);
+        ASSERT_EQ(::pipe(report), 0);
+        pid_t children[2];
+        for (int side = 0; side < 2; ++side) {
+            children[side] = ::fork();
+            ASSERT_GE(children[side], 0);
+            if (children[side] == 0) {
+                ::close(start[1]);
+                ::close(report[0]);
+                char go = 0;
+                if (::read(start[0], &go, 1) < 0) ::_exit(2);  // returns 0 once the test lets go
+                Log log(false);
+                auto store = open_store(dir.path(), log);
+                store->set_int(fmt::format("launch/{}", side), 50);
+                store.reset();
+                std::string text;
+                for (const LogLine& line : log.lines()) {
+                    if (line.level == LogLevel::error) text += line.text + "\n";
+                }
+                if (!text.empty() && ::write(report[1], text.data(), text.size()) < 0) ::_exit(3);
+                ::_exit(text.empty() ? 0 : 1);
+            }
+        }
+        ::close(start[0]);
+        ::close(report[1]);
+        ::close(start[1]);  // both children start opening now
+        std::string logged;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) {
+            logged.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(report[0]);
+        const int first = wait_for(children[0]);
+        const int second = wait_for(children[1]);
+
+        Log log(false);
+        auto store = open_store(dir.path(), log);
+        const bool sound = first == 0 && second == 0 && logged.empty() &&
+                           damaged_copies(dir.path()).empty() && errors(log).empty() &&
+                           store->get_int("launch/0") == 50 && store->get_int("launch/1") == 50;
+        if (!sound) {
+            ++failed_rounds;
+            if (first_failure.empty()) {
+                first_failure = fmt::format(
+                    "round {}: exit codes {} and {}, {} damaged copies, launch/0 = {}, "
+                    "launch/1 = {}, logged:\n{}{}",
+                    round, first, second, damaged_copies(dir.path()).size(),
+                    store->get_int("launch/0"), store->get_int("launch/1"), logged,
+                    all_lines(log));
+            }
+        }
+    }
+    EXPECT_EQ(failed_rounds, 0) << first_failure;
+}
+
 }  // namespace
 }  // namespace mr
