@@ -12,6 +12,7 @@
 #include "platform/camera_rig.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
+#include "platform/json_file.h"
 #include "platform/vehicle_controller.h"
 #include "state/keys.h"
 
@@ -46,11 +47,13 @@ std::vector<BusKind> load_buses(Game& game) {
         buses[static_cast<std::size_t>(n - 1)].model = "school_bus_" + std::to_string(n);
 
     std::ifstream in(dir / "buses.json");
-    const json doc = in ? json::parse(in, nullptr, false, true) : json();
+    std::string error = in ? "" : "it cannot be opened";
+    const json doc = in ? parse_json(in, error).value_or(json()) : json();
     if (!doc.is_object() || !doc.contains("buses") || !doc["buses"].is_array()) {
-        game.log().error(
-            "Vehicle file vehicles/buses.json is missing or malformed; every bus gets the default "
-            "tuning");
+        game.log().errorf(
+            "Vehicle file vehicles/buses.json is missing or malformed ({}); every bus gets the "
+            "default tuning",
+            error.empty() ? "it has no \"buses\" list" : error);
         return buses;
     }
     std::size_t index = 0;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/component_types.h"
+#include "platform/json_file.h"
 #include "platform/log.h"
 
 namespace mr::game {
@@ -256,13 +257,14 @@ std::optional<LevelData> load_level_file(const std::filesystem::path& file, Log&
         log.errorf("Level file {} could not be opened", file.string());
         return std::nullopt;
     }
-    const json doc = json::parse(in, nullptr, false, true);
-    if (doc.is_discarded()) {
-        log.errorf("Level file {} is not valid JSON", file.string());
+    std::string error;
+    const std::optional<json> doc = parse_json(in, error);
+    if (!doc) {
+        log.errorf("Level file {} is not valid JSON ({})", file.string(), error);
         return std::nullopt;
     }
     std::vector<std::string> errors;
-    auto level = parse_level(doc, errors);
+    auto level = parse_level(*doc, errors);
     for (const auto& e : errors) log.errorf("Level file {}: {}", file.string(), e);
     return level;
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/game.h"
+#include "platform/json_file.h"
 #include "platform/physics_components.h"
 #include "platform/render_components.h"
 
@@ -142,12 +143,14 @@ bool SceneFileLoader::load_file(const std::string& file) {
         game_.log().errorf("Scene file {} could not be opened", file);
         return false;
     }
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false, true);
-    if (doc.is_discarded()) {
-        game_.log().errorf("Scene file {} is not valid JSON; nothing was built from it", file);
+    std::string error;
+    const std::optional<nlohmann::json> doc = parse_json(in, error);
+    if (!doc) {
+        game_.log().errorf("Scene file {} is not valid JSON ({}); nothing was built from it", file,
+                           error);
         return false;
     }
-    return load(doc, file);
+    return load(*doc, file);
 }
 
 bool SceneFileLoader::load(const nlohmann::json& doc, std::string_view source_name) {
@@ -239,7 +242,10 @@ GameObject* SceneFileLoader::build_object(const nlohmann::json& j, GameObject* p
     }
     if (auto c = j.find("components"); c != j.end()) {
         if (!c->is_array()) bad("components", "expected a list");
-        for (const auto& cj : c->is_array() ? *c : nlohmann::json::array()) {
+        static const nlohmann::json kNoComponents = nlohmann::json::array();
+        // A reference to the list, never a copy of it.
+        const nlohmann::json& components = c->is_array() ? *c : kNoComponents;
+        for (const auto& cj : components) {
             if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
                 game_.log().errorf("Scene file {}: object \"{}\" has a component without a type",
                                    source_, o.name());
