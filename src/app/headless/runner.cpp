@@ -155,6 +155,12 @@ int Runner::run(std::ostream& out, std::ostream& err) {
     return run_script(text.str(), out, err);
 }
 
+CommandShapes Runner::command_shapes() const {
+    CommandShapes shapes;
+    for (const auto& [name, entry] : commands_) shapes[name] = entry.first;
+    return shapes;
+}
+
 int Runner::run_script(std::string_view source, std::ostream& out, std::ostream& err) {
     if (!startup_error_.empty()) {
         err << "morning-route: " << startup_error_ << "\n";
@@ -164,9 +170,7 @@ int Runner::run_script(std::string_view source, std::ostream& out, std::ostream&
         err << "morning-route: cannot write the trace file " << options_.trace.string() << "\n";
         return 2;
     }
-    CommandShapes shapes;
-    for (const auto& [name, entry] : commands_) shapes[name] = entry.first;
-    auto parsed = parse_script(source, shapes);
+    auto parsed = parse_script(source, command_shapes());
     if (auto* e = std::get_if<ParseError>(&parsed)) {
         err << "script line " << e->line << ": " << e->reason << "\n";
         return 2;

@@ -62,6 +62,8 @@ public:
 
     /// Adds or replaces a command (later subsystems add theirs, e.g. driving).
     void add_command(std::string name, CommandShape shape, CommandHandler handler);
+    /// The commands this runner understands, as the script parser needs them.
+    CommandShapes command_shapes() const;
     /// Runs a script text; returns the exit code. Messages go to `out`/`err`.
     int run_script(std::string_view source, std::ostream& out, std::ostream& err);
     /// Runs `options.script`, or the game on its own when there is none.
