@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::filesystem::create_directories(dir / "vehicles");
         std::filesystem::copy_file(
             std::filesystem::path(MR_DEFAULT_ASSET_DIR) / "vehicles" / "bus_types.json",
-            dir / "vehicles" / "bus_types.json",
-            std::filesystem::copy_options::overwrite_existing);
+            dir / "vehicles" / "bus_types.json", std::filesystem::copy_options::overwrite_existing);
         return dir;
     }();
     mr::fuzz::write_input("assets/vehicles/buses.json", data, size);

@@ -18,8 +18,8 @@ namespace mr::fuzz {
 /// A folder of this fuzzing process, removed when it exits.
 inline const std::filesystem::path& scratch_dir() {
     static const std::filesystem::path dir = [] {
-        std::filesystem::path made = std::filesystem::temp_directory_path() /
-                                     ("mr-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::path made =
+            std::filesystem::temp_directory_path() / ("mr-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(made);
         std::atexit([] {
             std::error_code ec;
@@ -32,8 +32,8 @@ inline const std::filesystem::path& scratch_dir() {
 
 /// Writes the input as `name` in the scratch folder, so it is read the way the game reads
 /// its files; returns the file's path.
-inline std::filesystem::path write_input(const std::filesystem::path& name, const std::uint8_t* data,
-                                         std::size_t size) {
+inline std::filesystem::path write_input(const std::filesystem::path& name,
+                                         const std::uint8_t* data, std::size_t size) {
     const std::filesystem::path file = scratch_dir() / name;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -54,7 +54,8 @@ int write_forever(const std::filesystem::path& dir, const std::filesystem::path&
     mr::Log log(false);
     auto store = mr::open_store(dir, log);
     for (const mr::LogLine& line : log.lines()) {
-        if (line.level == mr::LogLevel::error) std::cerr << "store_crash_writer: " << line.text << "\n";
+        if (line.level == mr::LogLevel::error)
+            std::cerr << "store_crash_writer: " << line.text << "\n";
     }
     const int ack = ::open(ack_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (ack < 0) return 4;

@@ -89,9 +89,9 @@ bool make_private_folder(const fs::path& folder, std::string& error) {
         return false;
     }
     if (S_ISLNK(found.st_mode) || !S_ISDIR(found.st_mode)) {
-        error = fmt::format("\"{}\" is {}", folder.string(),
-                            S_ISLNK(found.st_mode) ? "a link, not a folder of its own"
-                                                   : "not a folder");
+        error = fmt::format(
+            "\"{}\" is {}", folder.string(),
+            S_ISLNK(found.st_mode) ? "a link, not a folder of its own" : "not a folder");
         return false;
     }
     // Opened without following a link, then checked through the open handle, so nothing can
@@ -111,9 +111,10 @@ bool make_private_folder(const fs::path& folder, std::string& error) {
                             static_cast<unsigned>(info.st_uid));
         ok = false;
     } else if ((info.st_mode & 0077) != 0 && ::fchmod(fd, 0700) != 0) {
-        error = fmt::format("\"{}\" is open to other users and its rights cannot be narrowed "
-                            "({})",
-                            folder.string(), errno_text(errno));
+        error = fmt::format(
+            "\"{}\" is open to other users and its rights cannot be narrowed "
+            "({})",
+            folder.string(), errno_text(errno));
         ok = false;
     }
     ::close(fd);

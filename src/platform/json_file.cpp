@@ -12,14 +12,13 @@ template <typename Input>
 std::optional<nlohmann::json> parse_bounded(Input&& input, std::string& error, int max_depth) {
     // The parser itself does not recurse; the callback stops it at the first list or object
     // that would nest too deep, so a huge file costs no more than its first levels.
-    const nlohmann::json::parser_callback_t bound = [max_depth](int depth,
-                                                                nlohmann::json::parse_event_t event,
-                                                                nlohmann::json&) {
-        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
-                           event == nlohmann::json::parse_event_t::array_start;
-        if (opens && depth >= max_depth) throw TooDeep{};
-        return true;
-    };
+    const nlohmann::json::parser_callback_t bound =
+        [max_depth](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+            const bool opens = event == nlohmann::json::parse_event_t::object_start ||
+                               event == nlohmann::json::parse_event_t::array_start;
+            if (opens && depth >= max_depth) throw TooDeep{};
+            return true;
+        };
     try {
         return nlohmann::json::parse(std::forward<Input>(input), bound, true, true);
     } catch (const TooDeep&) {
@@ -39,8 +38,7 @@ std::optional<nlohmann::json> parse_json(std::istream& in, std::string& error, i
     return parse_bounded(in, error, max_depth);
 }
 
-std::optional<nlohmann::json> parse_json(std::string_view text, std::string& error,
-                                         int max_depth) {
+std::optional<nlohmann::json> parse_json(std::string_view text, std::string& error, int max_depth) {
     return parse_bounded(text, error, max_depth);
 }
 

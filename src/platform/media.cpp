@@ -3,8 +3,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/game.h"
 #include "platform/asset_path.h"
+#include "platform/game.h"
 #include "platform/log.h"
 
 namespace mr {

@@ -115,8 +115,7 @@ bool wait_if_busy(const Opening& o, int rc) {
 // Runs one statement that yields at most one interesting row and hands back the columns of
 // its first row as texts (none when there is no row). The statement is read as a whole in
 // one read transaction, so its columns agree with each other.
-std::optional<Failure> query_row(const Opening& o, const char* sql,
-                                 std::vector<std::string>& row) {
+std::optional<Failure> query_row(const Opening& o, const char* sql, std::vector<std::string>& row) {
     for (;;) {
         sqlite3_stmt* raw = nullptr;
         int rc = sqlite3_prepare_v2(o.db, sql, -1, &raw, nullptr);
@@ -160,8 +159,7 @@ std::optional<Failure> exec(const Opening& o, const char* sql) {
 // Layout version and number of schema objects, read in one statement: read apart, another
 // game process could create the store in between, and its brand-new table would look like
 // someone else's in a file of layout 0. A file with neither holds no store yet.
-std::optional<Failure> read_layout(const Opening& o, std::int64_t& version,
-                                   std::int64_t& objects) {
+std::optional<Failure> read_layout(const Opening& o, std::int64_t& version, std::int64_t& objects) {
     std::vector<std::string> row;
     if (auto failure = query_row(o,
                                  "SELECT (SELECT user_version FROM pragma_user_version), "
@@ -339,9 +337,10 @@ void repair_side_files(const std::filesystem::path& file, Log& log) {
         if (::access(side.c_str(), R_OK | W_OK) == 0) continue;
         if (::chmod(side.c_str(), info.st_mode & 0666) == 0 &&
             ::access(side.c_str(), R_OK | W_OK) == 0) {
-            log.infof("Store file \"{}\" had a read-only \"{}\" beside it (left by a run on a "
-                      "read-only store); made it writable again",
-                      file.string(), side.filename().string());
+            log.infof(
+                "Store file \"{}\" had a read-only \"{}\" beside it (left by a run on a "
+                "read-only store); made it writable again",
+                file.string(), side.filename().string());
         } else {
             stuck.push_back(side);
         }
@@ -350,21 +349,24 @@ void repair_side_files(const std::filesystem::path& file, Log& log) {
     struct stat wal_info {};
     const bool wal_empty = ::stat(wal.c_str(), &wal_info) != 0 || wal_info.st_size == 0;
     std::string names;
-    for (const auto& side : stuck) names += (names.empty() ? "\"" : ", \"") + side.filename().string() + "\"";
+    for (const auto& side : stuck)
+        names += (names.empty() ? "\"" : ", \"") + side.filename().string() + "\"";
     if (wal_empty && !store_in_use(shm)) {
         bool removed = true;
         for (const auto& side : stuck) removed = ::unlink(side.c_str()) == 0 && removed;
         if (removed) {
-            log.infof("Store file \"{}\" had read-only side files {} that could not be made "
-                      "writable; removed them (they held no changes)",
-                      file.string(), names);
+            log.infof(
+                "Store file \"{}\" had read-only side files {} that could not be made "
+                "writable; removed them (they held no changes)",
+                file.string(), names);
             return;
         }
     }
-    log.errorf("Store file \"{}\" has side files {} that cannot be written ({}); changes made "
-               "in this run will not be kept",
-               file.string(), names,
-               wal_empty ? "another game process may be using them" : "the WAL holds changes");
+    log.errorf(
+        "Store file \"{}\" has side files {} that cannot be written ({}); changes made "
+        "in this run will not be kept",
+        file.string(), names,
+        wal_empty ? "another game process may be using them" : "the WAL holds changes");
 }
 
 // An SQLite URI for `file`, read-only; `immutable` also tells SQLite that nothing else
@@ -418,11 +420,9 @@ SqliteOpenResult SqliteStore::open(const std::filesystem::path& file, Log& log,
     // stays visible, and nothing is saved.
     const bool read_only_folder =
         file_existed && fs::is_regular_file(file, ec) && !folder_writable(file.parent_path());
-    const std::string name =
-        read_only_folder ? read_only_uri(file, !wal_existed) : file.string();
-    const int flags = read_only_folder
-                          ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
-                          : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const std::string name = read_only_folder ? read_only_uri(file, !wal_existed) : file.string();
+    const int flags = read_only_folder ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
+                                       : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(name.c_str(), &raw,
                              flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);

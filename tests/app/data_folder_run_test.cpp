@@ -69,8 +69,8 @@ protected:
 TEST_F(DataFolderRun, SecondCopyOnOneDataFolderIsRefused) {
     const fs::path data = dir / "data";
     const std::string second =
-        fmt::format("'{}' --headless --data-dir '{}' --script '{}'", MR_BINARY_PATH,
-                    data.string(), script("set TotalCoins 100\n").string());
+        fmt::format("'{}' --headless --data-dir '{}' --script '{}'", MR_BINARY_PATH, data.string(),
+                    script("set TotalCoins 100\n").string());
     {
         RunOptions options;
         options.data_dir = data;
@@ -97,10 +97,10 @@ TEST_F(DataFolderRun, StartsWithoutHomeVariablesAndWithAMissingTmpdir) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root to start the game as a user without a home folder";
     }
-    const int code = shell(fmt::format(
-        "cd / && setpriv --reuid=65534 --regid=65534 --clear-groups env -i "
-        "TMPDIR=/missing-folder-for-morning-route '{}' --headless --seconds 0",
-        MR_BINARY_PATH));
+    const int code =
+        shell(fmt::format("cd / && setpriv --reuid=65534 --regid=65534 --clear-groups env -i "
+                          "TMPDIR=/missing-folder-for-morning-route '{}' --headless --seconds 0",
+                          MR_BINARY_PATH));
     EXPECT_EQ(code, 0) << output;
     EXPECT_EQ(output.find("terminate"), std::string::npos) << output;
 }

@@ -97,8 +97,7 @@ protected:
 TEST_F(MixerTest, ClipsOutsideTheAssetFolderAreRefused) {
     const std::filesystem::path outside = dir_.parent_path() / (dir_.filename().string() + ".wav");
     write_wav(outside, 44100, 1, std::vector<std::int16_t>(100, 1000));
-    for (const std::string& name :
-         {"../" + outside.filename().string(), outside.string()}) {
+    for (const std::string& name : {"../" + outside.filename().string(), outside.string()}) {
         SCOPED_TRACE(name);
         log_.clear();
         EXPECT_EQ(mixer_->clip(name), nullptr);

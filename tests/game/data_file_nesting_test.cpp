@@ -35,8 +35,7 @@ TEST(JsonNesting, DepthIsBoundedAtParseTime) {
     std::string error;
     EXPECT_TRUE(parse_json(nested("@", kMaxJsonDepth), error)) << error;
     EXPECT_FALSE(parse_json(nested("@", kMaxJsonDepth + 1), error));
-    EXPECT_NE(error.find(fmt::format("nested more than {} deep", kMaxJsonDepth)),
-              std::string::npos)
+    EXPECT_NE(error.find(fmt::format("nested more than {} deep", kMaxJsonDepth)), std::string::npos)
         << error;
     error.clear();
     EXPECT_FALSE(parse_json(nested(R"({"objects": @})", kMaxJsonDepth), error));

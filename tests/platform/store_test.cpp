@@ -1,9 +1,9 @@
 #include "platform/store.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -810,7 +810,6 @@ TEST(StoreConcurrency, TwoProcessesWritingAtOnce) {
         << shared;
 }
 
-
 // Two first launches at once on an empty data folder: neither may take the other's new
 // store for damage, nor give up on a lock and run without saving. The window in which the
 // two openings meet is short, so it is tried many times.
@@ -869,14 +868,12 @@ TEST(StoreConcurrency, TwoFirstLaunchesAtOnceBothKeepTheirProgress) {
                     "round {}: exit codes {} and {}, {} damaged copies, launch/0 = {}, "
                     "launch/1 = {}, logged:\n{}{}",
                     round, first, second, damaged_copies(dir.path()).size(),
-                    store->get_int("launch/0"), store->get_int("launch/1"), logged,
-                    all_lines(log));
+                    store->get_int("launch/0"), store->get_int("launch/1"), logged, all_lines(log));
             }
         }
     }
     EXPECT_EQ(failed_rounds, 0) << first_failure;
 }
-
 
 // ---------------------------------------------------------------------------------------
 // Read-only files and folders.
@@ -899,8 +896,8 @@ std::string run_held_to_rights(const fs::path& dir, const std::function<std::str
     if (child < 0) return "fork failed";
     if (child == 0) {
         ::close(report[0]);
-        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
-                     ::setuid(kNobody) != 0)) {
+        if (root &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
             ::_exit(20);
         }
         const std::string found = body();
@@ -956,8 +953,8 @@ TEST(StoreReadOnly, ProgressStaysVisibleAndSavingWorksOnceWritableAgain) {
                 Log log(false);
                 auto store = open_store(dir.path(), log);
                 const auto logged = errors(log);
-                check(logged.size() == 1 && logged[0]->text.find(c.logged_at_open) !=
-                                                std::string::npos,
+                check(logged.size() == 1 &&
+                          logged[0]->text.find(c.logged_at_open) != std::string::npos,
                       "open logged:\n" + all_lines(log));
                 check(store->get_int("TotalCoins") == 500, "the coins are not shown");
                 check(store->get_string("player_name") == "Ada", "the name is not shown");
