@@ -220,6 +220,12 @@ printf '  writes lost            %d\n' "$lost"
 printf '  integrity failures     %d\n' "$bad_integrity"
 printf '  cycles failed          %d\n' "$failed_cycles"
 printf '  store errors logged    %d\n' "$writer_errors"
+for f in writer check; do
+  if [ -s "$work/kill/$f.log" ]; then
+    echo "  first lines the $f logged:"
+    head -5 "$work/kill/$f.log" | sed 's/^/    /'
+  fi
+done
 echo "crash_test: damaged files"
 printf '%s\n' "${results[@]}"
 
