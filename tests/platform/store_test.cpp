@@ -881,7 +881,9 @@ TEST(StoreConcurrency, TwoFirstLaunchesAtOnceBothKeepTheirProgress) {
 // Runs `body` in a child process that is held to file rights. Root reads and writes
 // read-only files regardless, so as root the child first becomes the unprivileged user
 // "nobody" and `dir` is handed to it. Returns what `body` found wrong (empty: nothing).
-std::string run_held_to_rights(const fs::path& dir, const std::function<std::string()>& body) {
+// `after_handover` runs first, still with the test's own rights.
+std::string run_held_to_rights(const fs::path& dir, const std::function<std::string()>& body,
+                               const std::function<void()>& after_handover = {}) {
     constexpr uid_t kNobody = 65534;
     const bool root = ::geteuid() == 0;
     if (root) {
@@ -890,6 +892,7 @@ std::string run_held_to_rights(const fs::path& dir, const std::function<std::str
         }
         if (::chown(dir.c_str(), kNobody, kNobody) != 0) return "chown failed";
     }
+    if (after_handover) after_handover();
     int report[2];
     if (::pipe(report) != 0) return "pipe failed";
     const pid_t child = ::fork();
@@ -980,6 +983,43 @@ TEST(StoreReadOnly, ProgressStaysVisibleAndSavingWorksOnceWritableAgain) {
         });
         EXPECT_EQ(found, "");
     }
+}
+
+// Side files of another user (a run as root) cannot be given back their rights; holding no
+// changes and used by no one, they are removed and SQLite makes them anew.
+TEST(StoreReadOnly, AnotherUsersEmptySideFilesAreReplaced) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to leave side files of another user";
+    TempDir dir;
+    {
+        Log log(false);
+        open_store(dir.path(), log)->set_int("TotalCoins", 500);
+    }
+    const std::string found = run_held_to_rights(
+        dir.path(),
+        [&]() -> std::string {
+            Log log(false);
+            {
+                auto store = open_store(dir.path(), log);
+                if (store->get_int("TotalCoins") != 500) return "the coins are not shown";
+                store->set_int("TotalCoins", 550);
+            }
+            if (!errors(log).empty()) return "logged:\n" + all_lines(log);
+            if (!log.contains("removed them")) return "no word of the removal:\n" + all_lines(log);
+            Log reopen_log(false);
+            if (open_store(dir.path(), reopen_log)->get_int("TotalCoins") != 550) {
+                return "the write was lost";
+            }
+            return "";
+        },
+        [&] {
+            // Left behind by a run of root's: empty, read-only, root's.
+            for (const char* suffix : {"-wal", "-shm"}) {
+                const fs::path side = dir.file().string() + suffix;
+                write_bytes(side, "");
+                fs::permissions(side, fs::perms(0444));
+            }
+        });
+    EXPECT_EQ(found, "");
 }
 
 }  // namespace
