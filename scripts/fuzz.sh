@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 jobs="${MR_FUZZ_JOBS:-1}"
 build_jobs="${MR_BUILD_JOBS:-4}"
-targets=(${MR_FUZZ_TARGETS:-scene_file level_file vehicle_file bus_list script})
+targets=(${MR_FUZZ_TARGETS:-scene_file level_file prefab_file vehicle_file script})
 
 bash scripts/setup_fuzz.sh
 cmake --preset fuzz >/dev/null
@@ -30,8 +30,8 @@ seed_files() {
   case "$1" in
     scene_file) ls assets/scenes/*.json ;;
     level_file) ls assets/levels/*.json ;;
+    prefab_file) find assets/prefabs -name '*.json' ;;
     vehicle_file) echo assets/vehicles/bus_types.json ;;
-    bus_list) echo assets/vehicles/buses.json ;;
     script) ls assets/scripts/*.txt; ls tests/data/*.txt 2>/dev/null || true ;;
   esac
 }
@@ -39,7 +39,8 @@ dictionary() {
   case "$1" in
     scene_file) echo fuzz/dict/scene.dict ;;
     level_file) echo fuzz/dict/level.dict ;;
-    vehicle_file | bus_list) echo fuzz/dict/vehicle.dict ;;
+    prefab_file) echo fuzz/dict/prefab.dict ;;
+    vehicle_file) echo fuzz/dict/vehicle.dict ;;
     script) echo fuzz/dict/script.dict ;;
   esac
 }

@@ -17,13 +17,13 @@ std::optional<std::filesystem::path> asset_file(const std::filesystem::path& roo
         why = "an absolute path leaves the asset folder";
         return std::nullopt;
     }
-    for (const auto& part : relative) {
-        if (part == "..") {
-            why = "a \"..\" part leaves the asset folder";
-            return std::nullopt;
-        }
+    // "p/../p/box.json" stays inside; "ui/../../secret.png" does not.
+    const std::filesystem::path inside = relative.lexically_normal();
+    if (inside.empty() || inside == "." || *inside.begin() == "..") {
+        why = "a \"..\" part leaves the asset folder";
+        return std::nullopt;
     }
-    return root / relative;
+    return root / inside;
 }
 
 }  // namespace mr

@@ -10,7 +10,8 @@ namespace mr {
 
 /// The file that `reference`, a name from a scene or level file, names inside the asset
 /// folder `root`. Empty, with `why` set, when the name would leave the folder or names no
-/// file: empty, absolute, with a ".." part or a NUL byte. Data never reaches other files.
+/// file: empty, absolute, with ".." parts that climb out of it, or a NUL byte. Data never
+/// reaches other files.
 std::optional<std::filesystem::path> asset_file(const std::filesystem::path& root,
                                                 std::string_view reference, std::string& why);
 

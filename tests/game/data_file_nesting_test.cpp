@@ -11,11 +11,12 @@
 
 #include <fmt/format.h>
 
-#include "level/level_data.h"
+#include "level/level_builder.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "platform/json_file.h"
 #include "platform/vehicle_controller.h"
+#include "scenes/game_setup.h"
 
 namespace mr::game {
 namespace {
@@ -76,11 +77,22 @@ TEST(JsonNesting, EveryLoaderRefusesADeeplyNestedFile) {
              return SceneFileLoader(game).load_file(file.string());
          },
          "Scene file"},
-        {"level file", R"({"roads": @})",
+        {"level file", R"({"objects": [{"name": "Road", "children": @}]})",
          [](Game& game, const fs::path& file) {
-             return load_level_file(file, game.log()).has_value();
+             build_level_file(game, file);  // builds an empty level in its place
+             return false;
          },
-         "Level file"},
+         "Scene file"},
+        {"prefab file", R"({"objects": [{"name": "Deep", "children": @}]})",
+         [](Game& game, const fs::path& file) {
+             fs::copy_file(file, game.asset_dir() / "deep_prefab.json",
+                           fs::copy_options::overwrite_existing);
+             SceneFileLoader(game).load(
+                 nlohmann::json::parse(R"({"objects": [{"prefab": "deep_prefab.json"}]})"),
+                 "scene with a deep prefab");
+             return game.find("Deep") != nullptr;
+         },
+         "the prefab deep_prefab.json is not valid JSON"},
         {"vehicle file", R"({"buses": [{"name": "deep", "wheels": @}]})",
          [](Game& game, const fs::path& file) {
              VehicleCatalog catalog;
@@ -94,7 +106,9 @@ TEST(JsonNesting, EveryLoaderRefusesADeeplyNestedFile) {
         std::ofstream(file) << nested(c.outside, 100000);
         GameConfig config;
         config.echo_log = false;
+        config.asset_dir = dir;
         Game game(std::move(config));
+        register_game(game);
         EXPECT_FALSE(c.load(game, file));
         ASSERT_FALSE(game.log().lines().empty());
         const std::string& line = game.log().lines().front().text;

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/component_types.h"
 #include "platform/game.h"
 
 namespace mr {
@@ -29,7 +30,8 @@ TEST(AssetFile, NamesInsideTheAssetFolderOnly) {
     const Case cases[] = {
         {"ui/pedal_brake.png", "/games/morning-route/assets/ui/pedal_brake.png"},
         {"audio/horn.wav", "/games/morning-route/assets/audio/horn.wav"},
-        {"ui/./arrow_left.png", "/games/morning-route/assets/ui/./arrow_left.png"},
+        {"ui/./arrow_left.png", "/games/morning-route/assets/ui/arrow_left.png"},
+        {"prefabs/../prefabs/bus.json", "/games/morning-route/assets/prefabs/bus.json"},
         {"ui/..hidden.png", "/games/morning-route/assets/ui/..hidden.png"},
         {"", ""},
         {"../../../etc/passwd", ""},
@@ -93,6 +95,36 @@ TEST(AssetFile, SoundClipsOutsideTheAudioFolderAreNotRead) {
         EXPECT_NE(game.log().lines()[0].text.find("is refused"), std::string::npos)
             << game.log().lines()[0].text;
     }
+    fs::remove_all(dir);
+}
+
+TEST(AssetFile, PrefabsOutsideTheAssetFolderAreNotInstanced) {
+    std::random_device random;
+    const fs::path dir =
+        fs::temp_directory_path() / fmt::format("mr-asset-prefab-{}-{:08x}", ::getpid(), random());
+    fs::create_directories(dir / "assets" / "prefabs");
+    const std::string prefab = R"({"objects": [{"name": "Outside"}]})";
+    std::ofstream(dir / "outside.json") << prefab;  // a file the game must not reach
+    std::ofstream(dir / "assets" / "prefabs" / "inside.json") << prefab;
+
+    GameConfig config;
+    config.asset_dir = dir / "assets";
+    config.echo_log = false;
+    Game game(std::move(config));
+    for (const std::string& name :
+         {std::string("../outside.json"), (dir / "outside.json").string()}) {
+        SCOPED_TRACE(name);
+        game.log().clear();
+        const nlohmann::json scene = {{"objects", {{{"prefab", name}}}}};
+        SceneFileLoader(game).load(scene, "level");
+        EXPECT_EQ(game.find("Outside"), nullptr);
+        ASSERT_FALSE(game.log().lines().empty());
+        EXPECT_NE(game.log().lines()[0].text.find("is refused"), std::string::npos)
+            << game.log().lines()[0].text;
+    }
+    SceneFileLoader(game).load({{"objects", {{{"prefab", "prefabs/../prefabs/inside.json"}}}}},
+                               "level");
+    EXPECT_NE(game.find("Outside"), nullptr) << "a name that stays inside is instanced";
     fs::remove_all(dir);
 }
 
