@@ -90,8 +90,7 @@ void AudioSource::play_one_shot(std::string_view c, float v) {
     const std::uint64_t serial = one_shots_.empty() ? 1 : one_shots_.back().serial + 1;
     one_shots_.push_back(OneShot{std::string(c), v, game().time().unscaled_time(), serial});
     if (one_shots_.size() > 64) one_shots_.erase(one_shots_.begin());
-    game().sound_events().notify(
-        {SoundEvent::Kind::started, std::string(c), &game_object(), true});
+    game().sound_events().notify({SoundEvent::Kind::started, std::string(c), &game_object(), true});
 }
 
 // --- Animator ----------------------------------------------------------------------

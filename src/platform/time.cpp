@@ -38,8 +38,8 @@ std::optional<std::int64_t> parse_utc_date(std::string_view s) {
         h = digits(s, 11, 2);
         mi = digits(s, 14, 2);
         sec = digits(s, 17, 2);
-        if (s[10] != 'T' || s[13] != ':' || s[16] != ':' || h < 0 || h > 23 || mi < 0 ||
-            mi > 59 || sec < 0 || sec > 59)
+        if (s[10] != 'T' || s[13] != ':' || s[16] != ':' || h < 0 || h > 23 || mi < 0 || mi > 59 ||
+            sec < 0 || sec > 59)
             return std::nullopt;
     }
     const year_month_day date{year{y}, month{static_cast<unsigned>(mo)},

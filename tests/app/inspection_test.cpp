@@ -34,7 +34,8 @@ struct Deck : Component {
     Deck() {
         bind("Play", [this] { game_object().get_component<AudioSource>()->play(); });
         bind("Stop", [this] { game_object().get_component<AudioSource>()->stop(); });
-        bind("Chime", [this] { game_object().get_component<AudioSource>()->play_one_shot("coin"); });
+        bind("Chime",
+             [this] { game_object().get_component<AudioSource>()->play_one_shot("coin"); });
         bind("Click", [this] { game().find("Clicker")->get_component<AudioSource>()->play(); });
         bind("Hide", [this] { game_object().set_active(false); });
     }

@@ -203,8 +203,7 @@ TEST_F(RunnerTest, ATraceThatCannotBeWrittenIsBadUsage) {
 TEST_F(RunnerTest, ATraceCutOffByAFullDiskExitsTwo) {
     // Opening works; the writes fail. The run must not pass with half a trace.
     EXPECT_EQ(run("frames 3\nsay hello\n", "/dev/full"), 2);
-    EXPECT_NE(err.str().find("could not be written completely"), std::string::npos)
-        << err.str();
+    EXPECT_NE(err.str().find("could not be written completely"), std::string::npos) << err.str();
 }
 
 // A script far longer than anything kept in memory, made a line at a time.
@@ -284,19 +283,19 @@ TEST_F(RunnerTest, ExecutableReportsBadUsage) {
     // store: the variables point elsewhere so a regression cannot touch it).
     const std::string env = "HOME=" + dir.string() + " XDG_DATA_HOME=" + dir.string() + " ";
     const std::string data = " --data-dir " + (dir / "d").string();
-    for (const std::string& options : std::vector<std::string>
-         {"--seconds nan", "--seconds 0x10", "--seconds 1e10", "--seconds -1", "--frames 0x10",
-          "--data-dir ''", "--script ''", "--trace ''", "--date 2026-13-01", "--date 26-01-01",
-          "--date", "--trace /dev/full --seconds 1" + data}) {
+    for (const std::string& options : std::vector<std::string>{
+             "--seconds nan", "--seconds 0x10", "--seconds 1e10", "--seconds -1", "--frames 0x10",
+             "--data-dir ''", "--script ''", "--trace ''", "--date 2026-13-01", "--date 26-01-01",
+             "--date", "--trace /dev/full --seconds 1" + data}) {
         EXPECT_EQ(WEXITSTATUS(std::system(
                       (env + bin + " --headless " + options + " >/dev/null 2>&1").c_str())),
                   2)
             << options;
     }
     EXPECT_FALSE(fs::exists(dir / "morning-route")) << "an empty --data-dir used the default";
-    EXPECT_EQ(WEXITSTATUS(std::system(
-                  (env + bin + " --headless --seconds 0.5 --date 2026-12-24" + data + " >/dev/null 2>&1")
-                      .c_str())),
+    EXPECT_EQ(WEXITSTATUS(std::system((env + bin + " --headless --seconds 0.5 --date 2026-12-24" +
+                                       data + " >/dev/null 2>&1")
+                                          .c_str())),
               0);
     EXPECT_EQ(WEXITSTATUS(std::system((bin + " --no-such-option >/dev/null 2>&1").c_str())), 2);
     EXPECT_EQ(WEXITSTATUS(std::system(

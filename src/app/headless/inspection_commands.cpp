@@ -88,9 +88,9 @@ std::string non_negative_number(const std::vector<std::string>& args) {
 }
 
 std::string utc_date(const std::vector<std::string>& args) {
-    return parse_utc_date(args[0]) ? ""
-                                   : "needs a UTC date YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS, got \"" +
-                                         args[0] + "\"";
+    return parse_utc_date(args[0])
+               ? ""
+               : "needs a UTC date YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS, got \"" + args[0] + "\"";
 }
 
 }  // namespace
@@ -106,12 +106,8 @@ void Runner::install_inspection_commands() {
         GameObject* o = active_object(r, c.args[0], why);
         if (!o) return Outcome::fail(why);
         const Value arg = c.args.size() > 2 ? call_argument(c.args[2]) : Value{};
-        for (const auto& component : o->components()) {
-            if (component->has_operation(c.args[1])) {
-                component->call(c.args[1], arg);
-                return Outcome::ok();
-            }
-        }
+        // As a message does: every component of the object with the operation runs it.
+        if (o->send_message(c.args[1], arg)) return Outcome::ok();
         return Outcome::fail("\"" + c.args[0] + "\" has no operation \"" + c.args[1] + "\"");
     });
     // --- cameras -------------------------------------------------------------------
@@ -233,8 +229,8 @@ void Runner::install_inspection_commands() {
                 return Outcome::fail("no log line containing \"" + c.args[0] + "\" within " +
                                      number_text(timeout) + " s");
             if (!r.step())
-                return Outcome::fail("the game quit before a log line containing \"" +
-                                     c.args[0] + "\"");
+                return Outcome::fail("the game quit before a log line containing \"" + c.args[0] +
+                                     "\"");
         }
         r.mark_log();
         return Outcome::ok();

@@ -245,8 +245,7 @@ int Runner::run_lines(ScriptLines& lines, std::ostream& out, std::ostream& err) 
         const auto* c = std::get_if<Command>(&parsed);
         if (!c) continue;
         if (quit()) {
-            out << "line " << c->line
-                << ": the game has quit; the rest of the script is not run\n";
+            out << "line " << c->line << ": the game has quit; the rest of the script is not run\n";
             break;
         }
         Outcome o = commands_.at(c->name).second(*this, *c);

@@ -102,9 +102,9 @@ std::variant<std::monostate, Command, ParseError> parse_line(std::string_view ra
     }
     const int n = static_cast<int>(args.size());
     if (n < shape.min || (shape.max >= 0 && n > shape.max)) {
-        std::string expected = shape.min == shape.max ? std::to_string(shape.min)
-                                                      : std::to_string(shape.min) + " to " +
-                                                            std::to_string(shape.max);
+        std::string expected = shape.min == shape.max
+                                   ? std::to_string(shape.min)
+                                   : std::to_string(shape.min) + " to " + std::to_string(shape.max);
         return ParseError{number, "\"" + c.name + "\" takes " + expected + " argument(s), got " +
                                       std::to_string(n)};
     }
