@@ -37,12 +37,14 @@ private:
     std::unordered_map<std::string, double> lengths_;
 };
 
+class AudioSource;
 class GameObject;
 
 /// A source started or stopped a clip.
 struct SoundEvent {
     enum class Kind { started, stopped } kind;
     std::string clip;
+    AudioSource* source;
     GameObject* object;     ///< the object of the source
     bool one_shot = false;  ///< a one-shot over what plays (its end is not reported)
 };

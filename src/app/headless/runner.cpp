@@ -102,14 +102,10 @@ void Runner::trace_sound(const SoundEvent& e) {
         s += ",\"clip\":" + json_text(e.clip) + ",\"object\":" + json_text(object);
         if (e.one_shot) s += ",\"one_shot\":true";
     });
-    if (e.one_shot || !e.object) return;
+    if (e.one_shot || !e.source) return;
     // A source is tracked from its start until it falls silent; a restart keeps one entry.
-    auto* source = e.object->get_component<AudioSource>();
-    for (AudioSource* a : e.object->get_components<AudioSource>()) {
-        if (a->clip == e.clip) source = a;
-    }
-    std::erase_if(sounding_, [&](const Sounding& s) { return s.source.get() == source; });
-    if (started && source) sounding_.push_back({Ref<AudioSource>(source), e.clip, object});
+    std::erase_if(sounding_, [&](const Sounding& s) { return s.source.get() == e.source; });
+    if (started) sounding_.push_back({Ref<AudioSource>(e.source), e.clip, object});
 }
 
 void Runner::check_sounds() {
