@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -140,6 +142,10 @@ struct PitchCase {
     int frame;
     double expected_position;
 };
+// Test output names the case.
+void PrintTo(const PitchCase& c, std::ostream* os) {
+    *os << "pitch " << c.pitch;
+}
 
 class PitchTest : public MixerTest, public ::testing::WithParamInterface<PitchCase> {};
 

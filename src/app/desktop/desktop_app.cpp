@@ -69,8 +69,7 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     wo.vsync = screenshot.empty();
     auto window = Window::create(wo, game.log());
     if (!window) {
-        std::cout
-            << "morning-route: the window could not be opened; running the headless demo instead\n";
+        std::cerr << "morning-route: the window could not be opened; running without one instead\n";
         return runner.run(std::cout, std::cerr);
     }
     RendererOptions ro;
@@ -106,6 +105,7 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     if (screenshot.empty() && !window->vsync()) limiter.emplace(window->refresh_rate());
     auto last = std::chrono::steady_clock::now();
     int drawn = 0;
+    FrameDescription frame;  // its storage is reused from frame to frame
     while (!game.quit_requested()) {
         const InputFrame in = window->poll_events();
         if (in.quit_requested) game.app().quit();
@@ -120,7 +120,7 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
         dt = screenshot.empty() ? std::clamp(dt, 0.0, 0.1) : headless::Runner::kFrameTime;
         game.frame(dt);
 
-        const FrameDescription frame = builder.build(game);
+        builder.build(game, frame);
         renderer->draw(frame, window->drawable_size());
         mixer.submit(frame.sound);
         ++drawn;
@@ -136,6 +136,11 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
         if (limiter) limiter->wait();
     }
     game.notify_quit();
+    if (!runner.trace_complete()) {
+        std::cerr << "morning-route: the trace file " << options.trace.string()
+                  << " could not be written completely\n";
+        return 2;
+    }
     return code;
 }
 
