@@ -3,21 +3,41 @@
 // Sections: device · clips · voices · mixing.
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "platform/asset_path.h"
 #include "platform/log.h"
 
 namespace mr::desktop {
 
 // ---- device -----------------------------------------------------------------------------
 
+namespace {
+// ALSA writes every step of a failed probe (ten lines on a machine without a sound card)
+// to standard error through its error handler; the game says it once in its log instead.
+void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+void quiet_alsa() {
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    // The library SDL loads for its ALSA driver: the handler set here is the one it uses.
+    // It stays loaded (ALSA keeps the handler for the life of the process).
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    auto* set_handler =
+        reinterpret_cast<int (*)(ErrorHandler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set_handler) set_handler(&ignore_alsa_error);
+}
+}  // namespace
+
 AudioMixer::AudioMixer(const AudioOptions& options, Log& log) : options_(options), log_(&log) {
     options_.sample_rate = std::clamp(options_.sample_rate, 8000, 192000);
     if (!options_.open_device) return;
+    quiet_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log_->errorf("audio: no audio driver ({}); sound is silent", SDL_GetError());
         return;
@@ -57,13 +77,16 @@ void AudioMixer::device_callback(void* user, std::uint8_t* stream, int bytes) {
 
 const AudioClip* AudioMixer::clip(const std::string& path) {
     if (auto it = clips_.find(path); it != clips_.end()) return it->second.get();
-    std::filesystem::path file(path);
-    if (file.is_relative()) file = options_.asset_root / file;
+    std::string why;
+    const std::optional<std::filesystem::path> file = asset_file(options_.asset_root, path, why);
     std::unique_ptr<AudioClip> loaded;
     SDL_AudioSpec spec{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length)) {
+    if (!file) {
+        // Clip names come from scene data; they never reach files outside the assets.
+        log_->errorf("audio: clip {} is refused: {}", path, why);
+    } else if (!SDL_LoadWAV(file->string().c_str(), &spec, &buffer, &length)) {
         log_->errorf("audio: cannot load clip {}: {}", path, SDL_GetError());
     } else {
         // One conversion of the whole clip (format, channels and rate at once).

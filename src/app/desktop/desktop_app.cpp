@@ -92,29 +92,32 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     headless::Runner runner(options, [](Game& g) { game::register_game(g); });
     // The same script commands as --headless: a script that drives runs in a window too.
     headless::register_drive_commands(runner);
+    // A run refused on its data folder (another copy holds it, or there is no safe one)
+    // says why and ends before a window opens.
+    if (!runner.startup_error().empty()) return runner.run(std::cout, std::cerr);
     Game& game = runner.game();
 
     WindowOptions wo;
     wo.vsync = screenshot.empty();
     // The GL renderer of the last run, kept in the data folder: a software rasteriser
     // opens without MSAA at once (a missing or unreadable note only costs the probe).
+    const std::filesystem::path data_dir =
+        options.data_dir.empty() ? headless::default_data_dir() : options.data_dir;
     const std::filesystem::path renderer_note =
-        (options.data_dir.empty() ? headless::default_data_dir() : options.data_dir) /
-        "gl_renderer.txt";
+        data_dir.empty() ? std::filesystem::path() : data_dir / "gl_renderer.txt";
     std::string last_renderer;
-    {
+    if (!renderer_note.empty()) {
         std::ifstream note(renderer_note);
         std::getline(note, last_renderer);
     }
     wo.expect_software = is_software_renderer(last_renderer);
     auto window = Window::create(wo, game.log());
-    if (window && window->gl_renderer() != last_renderer) {
+    if (window && !renderer_note.empty() && window->gl_renderer() != last_renderer) {
         std::ofstream note(renderer_note, std::ios::trunc);
         note << window->gl_renderer() << "\n";
     }
     if (!window) {
-        std::cout
-            << "morning-route: the window could not be opened; running the headless demo instead\n";
+        std::cerr << "morning-route: the window could not be opened; running without one instead\n";
         return runner.run(std::cout, std::cerr);
     }
     RendererOptions ro;
@@ -219,6 +222,11 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
         }
     }
     game.notify_quit();
+    if (!runner.trace_complete()) {
+        std::cerr << "morning-route: the trace file " << options.trace.string()
+                  << " could not be written completely\n";
+        return 2;
+    }
     return code;
 }
 
