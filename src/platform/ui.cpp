@@ -1,6 +1,9 @@
 #include "platform/ui.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <glm/glm.hpp>
 
 #include "platform/game.h"
 #include "platform/log.h"
@@ -13,17 +16,26 @@ namespace {
 constexpr float kRefW = 1280.0f;
 constexpr float kRefH = 800.0f;
 
-// Adds up local positions and scales from `o` to its canvas.
-void canvas_pose(const GameObject& o, Vec2& pos, Vec2& scale) {
+// Adds up local positions, scales and turns (about the screen's normal, degrees
+// counter-clockwise) from `o` to its canvas: a turned panel carries its children round.
+void canvas_pose(const GameObject& o, Vec2& pos, Vec2& scale, float& turn) {
     pos = {0, 0};
     scale = {1, 1};
+    turn = 0;
     for (const GameObject* g = &o; g; g = g->parent()) {
         if (g->get_component<Canvas>()) break;
         const Vec3& lp = g->transform().local_position();
         const Vec3& ls = g->transform().local_scale();
-        pos = pos * Vec2(ls.x, ls.y) + Vec2(lp.x, lp.y);
+        const float z = euler_from_quat(g->transform().local_rotation()).z;
+        const float a = glm::radians(z), c = std::cos(a), s = std::sin(a);
+        const Vec2 p = pos * Vec2(ls.x, ls.y);
+        pos = Vec2(p.x * c - p.y * s, p.x * s + p.y * c) + Vec2(lp.x, lp.y);
         scale *= Vec2(ls.x, ls.y);
+        turn += z;
     }
+    turn = std::fmod(turn, 360.0f);
+    if (turn > 180.0f) turn -= 360.0f;
+    if (turn < -180.0f) turn += 360.0f;
 }
 
 // Adds the elements of `o` and its children, leaving out canvases inside (each canvas
@@ -55,9 +67,17 @@ bool is_within(const GameObject* o, const GameObject& ancestor) {
 
 Rect UiElement::screen_rect() const {
     Vec2 pos, scale;
-    canvas_pose(game_object(), pos, scale);
+    float turn = 0;
+    canvas_pose(game_object(), pos, scale, turn);
     const Vec2 s = size * scale;
     return Rect{kRefW / 2 + pos.x - s.x / 2, kRefH / 2 - pos.y - s.y / 2, s.x, s.y};
+}
+
+float UiElement::screen_rotation() const {
+    Vec2 pos, scale;
+    float turn = 0;
+    canvas_pose(game_object(), pos, scale, turn);
+    return turn;
 }
 
 // --- Button / Dropdown ------------------------------------------------------------

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <variant>
 
 #include "app/desktop/scene_frame.h"
 #include "app/headless/runner.h"
 #include "desktop/display_fixture.h"
 #include "platform/game.h"
+#include "platform/game_object.h"
 #include "platform/math.h"
 #include "platform/ui.h"
 #include "scenes/game_setup.h"
@@ -111,6 +115,57 @@ TEST_F(SceneRenderTest, TestGroundShowsTheChosenBusInFrontOfTheChaseCamera) {
     // And not everywhere: the top of the picture is sky.
     const auto* sky = img.at(img.width / 2, 10);
     EXPECT_GT(sky[2], sky[0]);
+}
+
+// Pixels of `rect` (reference pixels, drawn 1:1 at 1280 x 800) that differ clearly between
+// two pictures, as a share of the rectangle.
+double changed_share(const Image& a, const Image& b, const Rect& rect) {
+    int changed = 0, total = 0;
+    for (int y = std::max(0, static_cast<int>(rect.y));
+         y < std::min(a.height, static_cast<int>(rect.y + rect.h)); ++y) {
+        for (int x = std::max(0, static_cast<int>(rect.x));
+             x < std::min(a.width, static_cast<int>(rect.x + rect.w)); ++x) {
+            const auto* p = a.at(x, y);
+            const auto* q = b.at(x, y);
+            ++total;
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60)
+                ++changed;
+        }
+    }
+    return total ? static_cast<double>(changed) / total : 0;
+}
+
+TEST_F(SceneRenderTest, OnScreenSteeringWheelIsDrawnTurnedAsFarAsTheBusSteers) {
+    // Take the top of the wheel (centre 180, 630) and drag it a quarter turn clockwise.
+    std::string script =
+        // The launch screen writes the control type at its start: choose it after that.
+        "frames 2\nset SelectedBusNo 1\nset ControltypeSelected 2\nload TestGround\nframes 30\n"
+        "pointer-down 180 530\n";
+    for (int i = 1; i <= 10; ++i) {
+        const float a = glm::radians(-90.0f + 9.0f * static_cast<float>(i));
+        script += "pointer-move " + std::to_string(180 + 100 * std::cos(a)) + " " +
+                  std::to_string(630 + 100 * std::sin(a)) + "\n";
+    }
+    script += "frames 1\n";
+    const Image turned = play_and_draw(script, "steering_wheel_turned");
+    GameObject* wheel = game().find_any("SteeringWheel");
+    ASSERT_NE(wheel, nullptr);
+    ASSERT_TRUE(wheel->active_in_hierarchy());
+    auto* image = wheel->get_component<mr::Image>();
+
+    FrameDescription frame = SceneFrameBuilder().build(game());
+    UiQuad* quad = nullptr;
+    for (UiItem& item : frame.ui) {
+        if (auto* q = std::get_if<UiQuad>(&item); q && q->texture == image->picture) quad = q;
+    }
+    ASSERT_NE(quad, nullptr);
+    // Turned clockwise on screen by about the quarter turn the finger made.
+    EXPECT_NEAR(quad->rotation_degrees, 90.0f, 3.0f);
+
+    // Drawn upright, the picture would differ clearly inside the wheel's square.
+    quad->rotation_degrees = 0;
+    const Image upright = draw_and_capture(frame, "steering_wheel_upright");
+    EXPECT_GT(changed_share(turned, upright, image->screen_rect()), 0.1);
 }
 
 struct LanguageCase {

@@ -125,6 +125,8 @@ void SceneFrameBuilder::add_interface(Game& game, FrameDescription& f) {
                 quad.colour *= glm::vec4(0.6f, 0.6f, 0.6f, 0.7f);
             quad.texture = img->picture;
             quad.fill = std::clamp(img->fill, 0.0f, 1.0f);
+            // The engine turns counter-clockwise; the frame counts clockwise on screen.
+            quad.rotation_degrees = -img->screen_rotation();
             f.ui.emplace_back(quad);
         } else if (auto* label = dynamic_cast<Label*>(e)) {
             TextItem text;
