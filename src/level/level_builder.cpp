@@ -134,6 +134,17 @@ json object(std::string name, const Vec3& position, float yaw = 0.0f) {
 json mesh(const char* kind, const Color& c) {
     return {{"type", "MeshRenderer"}, {"mesh", kind}, {"color", col(c)}};
 }
+// Heading (yaw, degrees) of a bird's waypoint: along the leg that leaves it, the last one
+// along the leg that arrives, so a bird turned to it at the waypoint faces on.
+float leg_heading(const BirdData& b, std::size_t i) {
+    const auto& w = b.waypoints;
+    const Vec3 from = i + 1 < w.size() ? w[i] : (i > 0 ? w[i - 1] : b.place.position);
+    const Vec3 to = i + 1 < w.size() ? w[i + 1] : w[i];
+    const Vec3 d = to - from;
+    if (d.x * d.x + d.z * d.z < 1e-8f) return 0.0f;
+    return glm::degrees(std::atan2(d.x, d.z));
+}
+
 json model(const std::string& name) {
     return {{"type", "MeshRenderer"}, {"mesh", "model"}, {"model", name}};
 }
@@ -395,7 +406,8 @@ void add_things(Game& game, json& objects, const LevelData& level) {
     for (const BirdData& b : level.birds) {
         json chain = object(b.place.name + "Waypoints", {0, 0, 0});
         for (std::size_t i = 0; i < b.waypoints.size(); ++i)
-            add_children(chain, object(b.place.name + "Point" + std::to_string(i), b.waypoints[i]));
+            add_children(chain, object(b.place.name + "Point" + std::to_string(i), b.waypoints[i],
+                                       leg_heading(b, i)));
         objects.push_back(chain);
         json bird = object(b.place.name, b.place.position, b.place.yaw);
         bird["components"].push_back(model("bird"));

@@ -283,6 +283,19 @@ TEST_F(LevelBuild, ObstaclesZonesAndComponentsOfLaterParts) {
     EXPECT_EQ(game.find("Here")->transform().position(), Vec3(1, 2, 3));
 }
 
+TEST_F(LevelBuild, BirdWaypointsFaceAlongTheirLegs) {
+    start(R"({"format": 1, "birds": [{"name": "Gull", "position": [0, 3, 0],
+        "waypoints": [[10, 3, 0], [10, 3, -10], [0, 4, -10]]}]})");
+    // East, then south, then west: each waypoint faces the leg leaving it, the last one
+    // the leg that brought the bird there.
+    const float want[] = {180, 270, 270};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* w = game.find("GullPoint" + std::to_string(i));
+        ASSERT_NE(w, nullptr) << i;
+        EXPECT_NEAR(w->transform().euler_angles().y, want[i], 1e-3f) << i;
+    }
+}
+
 TEST_F(LevelBuild, TheBusEnteringAZoneIsSeenAsThePlayer) {
     struct Sensor : Component {
         std::vector<std::string> seen;
