@@ -58,6 +58,20 @@ bool canvas_shown(const Canvas& c) {
     return true;
 }
 
+// A scene object catches the pointer when one of its components handles it; one that does
+// not (the ground, the bus) lets a press through, so a drag over it turns the orbit view.
+bool clickable(const GameObject& o) {
+    if (!o.get_component<Collider>()) return false;
+    for (const auto& c : o.components())
+        if (c->handles_pointer() && !c->destroy_pending()) return true;
+    return false;
+}
+
+// Screen textures and the scene's clickable objects hear of the pointer themselves.
+bool receives_pointer(const GameObject& o) {
+    return o.get_component<ScreenTexture>() || clickable(o);
+}
+
 bool is_within(const GameObject* o, const GameObject& ancestor) {
     for (; o; o = o->parent())
         if (o == &ancestor) return true;
@@ -210,7 +224,9 @@ std::optional<Ui::Hit> Ui::hit(Vec2 p) const {
         if (Camera* cam = Camera::main(game_)) {
             const auto [origin, dir] = cam->reference_to_ray(p);
             auto hit = PhysicsSystem::of(game_).raycast(origin, dir, cam->far_clip, true);
-            if (hit) return Hit{&hit->collider->game_object(), Rect{p.x - 1, p.y - 1, 2, 2}};
+            // The nearest collider stops the ray; it is pressed only if it is clickable.
+            if (hit && clickable(hit->collider->game_object()))
+                return Hit{&hit->collider->game_object(), Rect{p.x - 1, p.y - 1, 2, 2}};
         }
     }
     return std::nullopt;
@@ -231,8 +247,9 @@ std::optional<PointerTarget> Ui::find_pressable(std::string_view name) const {
         if (t->game_object().name() == name)
             return PointerTarget{&t->game_object(), t->screen_rect()};
     }
-    // A clickable object of the scene: named `name`, with a collider, in front of the camera.
-    if (GameObject* o = game_.find(name); o && o->get_component<Collider>()) {
+    // A clickable object of the scene: named `name`, with a collider and a component that
+    // handles the pointer, in front of the camera.
+    if (GameObject* o = game_.find(name); o && clickable(*o)) {
         if (Camera* cam = Camera::main(game_)) {
             if (auto at = cam->world_to_reference(o->transform().position())) {
                 if (Rect{0, 0, kRefW, kRefH}.contains(*at))
@@ -252,11 +269,6 @@ Button* button_for(GameObject* o) {
         if (auto* b = o->get_component<Button>()) return b;
     }
     return nullptr;
-}
-
-// Screen textures and the scene's clickable objects hear of the pointer themselves.
-bool receives_pointer(const GameObject& o) {
-    return o.get_component<ScreenTexture>() || o.get_component<Collider>();
 }
 
 void each_component(GameObject& o, void (Component::*fn)()) {

@@ -182,7 +182,8 @@ struct GuiLabel {
     Color color{1, 1, 1, 1};
 };
 
-/// What the pointer can press: a button, a screen texture or a clickable object.
+/// What the pointer can press: a button, a screen texture or a clickable object (a scene
+/// object with a collider and a component that handles the pointer).
 struct PointerTarget {
     GameObject* object = nullptr;
     Rect rect;  ///< reference-screen rectangle
