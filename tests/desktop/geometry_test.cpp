@@ -106,15 +106,31 @@ TEST(Camera, LookingAtPutsTheTargetInTheMiddle) {
     EXPECT_LT(project_to_window(camera, {20, 1, 20}, {1280, 800}).z, 0.0f) << "behind the camera";
 }
 
-TEST(Layout, ReferenceRectStretchesPerAxis) {
-    const ReferenceRect r = reference_to_window({640, 400, 128, 80}, {1920, 1080});
-    EXPECT_FLOAT_EQ(r.x, 960.0f);
-    EXPECT_FLOAT_EQ(r.y, 540.0f);
-    EXPECT_FLOAT_EQ(r.width, 192.0f);
-    EXPECT_FLOAT_EQ(r.height, 108.0f);
-    const glm::vec2 p = window_to_reference({960, 540}, {1920, 1080});
-    EXPECT_FLOAT_EQ(p.x, 640.0f);
-    EXPECT_FLOAT_EQ(p.y, 400.0f);
+TEST(Layout, ReferenceRectScalesAlikeOnBothAxesIntoTheGameViewport) {
+    struct Case {
+        glm::ivec2 window;
+        ReferenceRect viewport;
+    };
+    // The reference shape fills its window; a wider one gets bars left and right, a
+    // taller one above and below.
+    for (const Case& c :
+         {Case{{1280, 800}, {0, 0, 1280, 800}}, Case{{1920, 1080}, {96, 0, 1728, 1080}},
+          Case{{700, 700}, {0, 131, 700, 438}}}) {
+        SCOPED_TRACE(::testing::Message() << c.window.x << " x " << c.window.y);
+        const ReferenceRect vp = game_viewport(c.window);
+        EXPECT_FLOAT_EQ(vp.x, c.viewport.x);
+        EXPECT_FLOAT_EQ(vp.y, c.viewport.y);
+        EXPECT_FLOAT_EQ(vp.width, c.viewport.width);
+        EXPECT_FLOAT_EQ(vp.height, c.viewport.height);
+        // A square stays a square, and the point maps back where it came from.
+        const ReferenceRect r = reference_to_window({640, 400, 128, 128}, c.window);
+        EXPECT_FLOAT_EQ(r.width, r.height);
+        EXPECT_NEAR(r.x, vp.x + vp.width / 2, 1e-3f);
+        EXPECT_NEAR(r.y, vp.y + vp.height / 2, 0.5f);
+        const glm::vec2 p = window_to_reference({r.x, r.y}, c.window);
+        EXPECT_NEAR(p.x, 640.0f, 1e-3f);
+        EXPECT_NEAR(p.y, 400.0f, 1e-3f);
+    }
 }
 
 }  // namespace

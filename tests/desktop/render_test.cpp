@@ -335,18 +335,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DisplayTest, ReferenceLayoutStretchesPerAxis) {
+TEST_F(DisplayTest, AWindowOfAnotherShapeShowsTheLayoutBetweenBars) {
     window_->set_size(640, 600);
     for (int i = 0; i < 20 && window_->drawable_size() != glm::ivec2(640, 600); ++i)
         window_->poll_events();
     ASSERT_EQ(window_->drawable_size(), glm::ivec2(640, 600));
     FrameDescription frame;
-    frame.clear_colour = {0, 0, 0, 1};
+    frame.clear_colour = {0, 0, 1, 1};
     frame.ui.push_back(quad({640, 400, 640, 400}, kRed));  // bottom-right quarter
-    const Image image = draw_and_capture(frame, "stretched");
+    const Image image = draw_and_capture(frame, "letterboxed");
+    // 640 x 400 of game between bars of 100 pixels above and below.
     EXPECT_TRUE(near_colour(image.at(330, 310), 255, 0, 0, 4));
-    EXPECT_TRUE(near_colour(image.at(310, 290), 0, 0, 0, 4));
-    EXPECT_TRUE(near_colour(image.at(639, 599), 255, 0, 0, 4));
+    EXPECT_TRUE(near_colour(image.at(639, 499), 255, 0, 0, 4));
+    EXPECT_TRUE(near_colour(image.at(310, 290), 0, 0, 255, 4));
+    EXPECT_TRUE(near_colour(image.at(10, 110), 0, 0, 255, 4));
+    EXPECT_TRUE(near_colour(image.at(639, 599), 0, 0, 0, 4));
+    EXPECT_TRUE(near_colour(image.at(10, 50), 0, 0, 0, 4));
 }
 
 // ---- text -------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -167,6 +168,96 @@ TEST_F(SceneRenderTest, OnScreenSteeringWheelIsDrawnTurnedAsFarAsTheBusSteers) {
     const Image upright = draw_and_capture(frame, "steering_wheel_upright");
     EXPECT_GT(changed_share(turned, upright, image->screen_rect()), 0.1);
 }
+
+// Bounding box, in window pixels, of where two pictures differ clearly.
+struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    bool empty() const { return x1 < x0; }
+    int width() const { return x1 - x0 + 1; }
+    int height() const { return y1 - y0 + 1; }
+};
+Box difference(const Image& a, const Image& b) {
+    Box box;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const auto* p = a.at(x, y);
+            const auto* q = b.at(x, y);
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) <= 60)
+                continue;
+            box.x0 = std::min(box.x0, x);
+            box.y0 = std::min(box.y0, y);
+            box.x1 = std::max(box.x1, x);
+            box.y1 = std::max(box.y1, y);
+        }
+    }
+    return box;
+}
+
+struct WindowShape {
+    const char* name;
+    int width, height;
+};
+
+void PrintTo(const WindowShape& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MenuInWindowShape : public SceneRenderTest,
+                          public ::testing::WithParamInterface<WindowShape> {
+protected:
+    // The frame without the items drawn for object `name` (its picture or its text).
+    static FrameDescription without(FrameDescription frame, const std::string& match) {
+        std::erase_if(frame.ui, [&](const UiItem& item) {
+            if (const auto* q = std::get_if<UiQuad>(&item)) return q->texture == match;
+            if (const auto* t = std::get_if<TextItem>(&item)) return t->text == match;
+            return false;
+        });
+        return frame;
+    }
+};
+
+TEST_P(MenuInWindowShape, RoundButtonsStayRoundAndLabelsStayInTheirButtons) {
+    const WindowShape shape = GetParam();
+    window_->set_size(shape.width, shape.height);
+    for (int i = 0; i < 20 && window_->drawable_size() != glm::ivec2(shape.width, shape.height);
+         ++i)
+        window_->poll_events();
+    ASSERT_EQ(window_->drawable_size(), glm::ivec2(shape.width, shape.height));
+    play_and_draw("load Menu\nframes 30\n", "menu_before_resize");
+    // The game's screen is the window's game viewport, as in the window loop.
+    const ReferenceRect vp = game_viewport(window_->drawable_size());
+    game().set_screen_size(static_cast<int>(vp.width), static_cast<int>(vp.height));
+    runner_->game().frame(headless::Runner::kFrameTime);
+    const FrameDescription frame = SceneFrameBuilder().build(game());
+    const Image menu = draw_and_capture(frame, std::string("menu_") + shape.name);
+
+    // The round play button: as wide as it is high on screen.
+    const Box play = difference(menu, draw_and_capture(without(frame, "ui/button_play.png"),
+                                                       std::string("menu_no_play_") + shape.name));
+    ASSERT_FALSE(play.empty());
+    // (Its drop shadow makes the picture a little taller than wide: 5 % leeway.)
+    EXPECT_NEAR(static_cast<double>(play.width()) / play.height(), 1.0, 0.05)
+        << play.width() << " x " << play.height() << ": the play button is drawn as an oval";
+
+    // "More games" stays inside its button.
+    const Box button =
+        difference(menu, draw_and_capture(without(frame, "ui/button_generic.png"),
+                                          std::string("menu_no_more_") + shape.name));
+    const Box text = difference(menu, draw_and_capture(without(frame, "More games"),
+                                                       std::string("menu_no_text_") + shape.name));
+    ASSERT_FALSE(button.empty());
+    ASSERT_FALSE(text.empty());
+    EXPECT_GE(text.x0, button.x0);
+    EXPECT_LE(text.x1, button.x1);
+    EXPECT_GE(text.y0, button.y0);
+    EXPECT_LE(text.y1, button.y1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, MenuInWindowShape,
+                         ::testing::Values(WindowShape{"Square700", 700, 700},
+                                           WindowShape{"Wide1920x1080", 1920, 1080},
+                                           WindowShape{"Reference1280x800", 1280, 800}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct LanguageCase {
     const char* button;

@@ -46,8 +46,13 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     ao.open_device = screenshot.empty();
     AudioMixer mixer(ao, game.log());
 
-    const glm::ivec2 size = window->drawable_size();
-    game.set_screen_size(size.x, size.y);
+    // The game's screen is the part of the window it is drawn in (bars when the window
+    // has another shape than 16:10).
+    auto set_screen = [&game](glm::ivec2 drawable) {
+        const ReferenceRect vp = game_viewport(drawable);
+        game.set_screen_size(static_cast<int>(vp.width), static_cast<int>(vp.height));
+    };
+    set_screen(window->drawable_size());
 
     // A script runs first, at full speed and without drawing (screenshots of a state).
     int code = 0;
@@ -70,7 +75,7 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     while (!game.quit_requested()) {
         const InputFrame in = window->poll_events();
         if (in.quit_requested) game.app().quit();
-        if (in.resized) game.set_screen_size(in.resized->x, in.resized->y);
+        if (in.resized) set_screen(*in.resized);
         input.feed(game, in);
 
         const auto now = std::chrono::steady_clock::now();
