@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <optional>
 
 #include "level/bus_controller.h"
 #include "level/camera_manager.h"
@@ -34,6 +35,9 @@ struct BusKind {
     physics::VehicleDef def;
     std::string model;
     Vec3 model_size{2.5f, 3.0f, 10.0f};  // width, height, length of the drawn model
+    // The driver's eyes in the drawn model (metres from its centre on the ground, x
+    // towards the driver's side, z forward), where the cockpit view sits.
+    std::optional<Vec3> driver_eye;
 };
 
 // Bus N (1..8) from assets/vehicles: buses.json names the tuning in bus_types.json.
@@ -86,6 +90,14 @@ std::vector<BusKind> load_buses(Game& game) {
                 continue;
             }
             k.model_size = size;
+        }
+        if (const auto e = b.find("driver_eye"); e != b.end()) {
+            Vec3 eye;
+            if (!detail::read_vec(*e, &eye[0], 3) || e->size() != 3) {
+                bad("\"driver_eye\" must be three numbers");
+                continue;
+            }
+            k.driver_eye = eye;
         }
         const auto t = b.find("type");
         const std::string type = t != b.end() && t->is_string() ? t->get<std::string>() : "";
@@ -215,8 +227,19 @@ json bus_object(Game& game, int n, const BusKind& kind, const LevelData& level, 
 
     // Camera markers. +X is the right-hand side of the bus as seen from behind; the
     // door is on the right, the driver sits on the left.
-    add_children(
-        bus, object(std::string(names::kCockpitCamPos), {-h.x * 0.45f, h.y * 0.45f, h.z - 1.3f}));
+    // The cockpit view sits at the driver's eyes of the drawn model (the model's +X is the
+    // bus's -X), looking a little down over the dashboard and the wheel.
+    Vec3 seat{-h.x * 0.45f, h.y * 0.45f, h.z - 1.3f};
+    if (kind.driver_eye) {
+        const Vec3 e = *kind.driver_eye;
+        seat = {-e.x * 2 * h.x / kind.model_size.x, e.y * (ride + h.y) / kind.model_size.y - ride,
+                e.z * 2 * h.z / kind.model_size.z};
+    }
+    json cockpit = object(std::string(names::kCockpitCamPos), seat);
+    cockpit["rotation"] = vec({8, 0, 0});
+    add_children(bus, cockpit);
+    // The wheel view: low on the door side, out from the body and behind the front wheel,
+    // looking ahead past the wheel at the road.
     const auto wheels = physics::effective_wheels(def);
     float front_z = h.z * 0.6f, wheel_y = -h.y + 0.4f;
     for (const auto& w : wheels) {
@@ -225,8 +248,10 @@ json bus_object(Game& game, int n, const BusKind& kind, const LevelData& level, 
             wheel_y = w.position.y - def.suspension_rest_length;
         }
     }
-    add_children(bus, object(std::string(names::kWheelCamPos),
-                             {h.x + 0.35f, wheel_y + 0.2f, front_z + 0.9f}));
+    json wheel_cam =
+        object(std::string(names::kWheelCamPos), {h.x + 2.6f, wheel_y + 1.0f, front_z - 3.0f});
+    wheel_cam["rotation"] = vec({10, -10, 0});
+    add_children(bus, wheel_cam);
     add_children(bus,
                  object(std::string(names::kPickUpCamPos), {h.x + 6.5f, 1.2f, h.z - 4.0f}, -70.0f));
     add_children(bus,

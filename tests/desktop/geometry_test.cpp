@@ -3,11 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/desktop/frame_description.h"
 #include "app/desktop/meshes.h"
 #include "app/desktop/models.h"
+#include "platform/log.h"
+#include "platform/vehicle_controller.h"
 
 namespace mr::desktop {
 namespace {
@@ -65,12 +74,65 @@ TEST(BusModel, EachTypeHasItsOwnProportions) {
         const glm::vec3 size = hi - lo;
         // Bumpers, mirrors and the stop arm stick out a little; the body sets the size.
         EXPECT_NEAR(size.z, shape.length, 0.4f) << "type " << type;
-        EXPECT_NEAR(size.y, shape.height, 0.15f) << "type " << type;
+        // (The city bus's air-conditioner stands 0.4 m above its roof.)
+        EXPECT_NEAR(size.y, shape.height + (shape.roof_unit ? 0.4f : 0.0f), 0.15f)
+            << "type " << type;
         EXPECT_NEAR(size.x, shape.width, 0.6f) << "type " << type;
         EXPECT_NEAR(lo.y, 0.0f, 0.01f) << "wheels stand on the ground, type " << type;
         EXPECT_NEAR(lo.z + hi.z, 0.0f, 0.4f) << "centred along its length, type " << type;
     }
     EXPECT_NE(bus_shape(1).length, bus_shape(2).length);
+}
+
+// Each drawn bus agrees with the tuning it drives on: its size is the chassis's (so it is
+// not stretched), its wheels stand where the tuning's wheels are, and the data says where
+// its driver's eyes are for the cockpit view.
+TEST(BusModel, EachBusIsDrawnAsItsTuningDrives) {
+    Log log(false);
+    VehicleCatalog tunings;
+    const std::filesystem::path dir = std::filesystem::path(MR_DEFAULT_ASSET_DIR) / "vehicles";
+    ASSERT_TRUE(tunings.load_file(dir / "bus_types.json", "bus_types", log));
+    std::ifstream in(dir / "buses.json");
+    const auto doc = nlohmann::json::parse(in);
+    ASSERT_EQ(doc["buses"].size(), 8u);
+    for (const auto& b : doc["buses"]) {
+        const int n = b["number"].get<int>();
+        SCOPED_TRACE(::testing::Message() << "bus " << n);
+        const auto* tuning = tunings.find(b["type"].get<std::string>());
+        ASSERT_NE(tuning, nullptr);
+        const BusShape shape = bus_shape(n);
+        const glm::vec3 h = tuning->def.chassis_half_extents;
+        EXPECT_NEAR(shape.width, 2 * h.x, 1e-3f);
+        EXPECT_NEAR(shape.length, 2 * h.z, 1e-3f);
+        EXPECT_EQ(b["model"].get<std::string>(), "school_bus_" + std::to_string(n));
+        const auto size = b["model_size"].get<std::vector<float>>();
+        EXPECT_NEAR(size.at(0), shape.width, 1e-3f);
+        EXPECT_NEAR(size.at(1), shape.height, 1e-3f);
+        EXPECT_NEAR(size.at(2), shape.length, 1e-3f);
+        // Axles where the tuning's wheels are, as many as it has.
+        std::vector<float> tuning_axles;
+        for (const auto& w : tuning->def.wheels) {
+            if (std::none_of(tuning_axles.begin(), tuning_axles.end(),
+                             [&](float z) { return std::abs(z - w.position.z) < 0.05f; }))
+                tuning_axles.push_back(w.position.z);
+        }
+        std::vector<float> tyres;  // z of each drawn tyre
+        for (const ModelPart& p : make_school_bus(shape)) {
+            if (p.primitive == Primitive::cylinder && p.colour == glm::vec4(0.08f, 0.08f, 0.08f, 1))
+                tyres.push_back(p.local[3].z);
+        }
+        EXPECT_EQ(tyres.size(), tuning_axles.size() * 2);
+        for (float z : tuning_axles) {
+            EXPECT_EQ(std::count_if(tyres.begin(), tyres.end(),
+                                    [&](float t) { return std::abs(t - z) < 0.05f; }),
+                      2)
+                << "no pair of tyres at z = " << z;
+        }
+        const auto eye = b["driver_eye"].get<std::vector<float>>();
+        EXPECT_NEAR(eye.at(0), shape.driver_eye.x, 0.01f);
+        EXPECT_NEAR(eye.at(1), shape.driver_eye.y, 0.01f);
+        EXPECT_NEAR(eye.at(2), shape.driver_eye.z, 0.01f);
+    }
 }
 
 TEST(BusModel, WheelCountFollowsAxlesAndPaintMarksTheBody) {

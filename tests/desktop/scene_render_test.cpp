@@ -13,6 +13,7 @@
 #include "app/desktop/scene_frame.h"
 #include "app/headless/runner.h"
 #include "desktop/display_fixture.h"
+#include "level/camera_manager.h"
 #include "platform/game.h"
 #include "platform/game_object.h"
 #include "platform/math.h"
@@ -258,6 +259,71 @@ INSTANTIATE_TEST_SUITE_P(Windows, MenuInWindowShape,
                                            WindowShape{"Wide1920x1080", 1920, 1080},
                                            WindowShape{"Reference1280x800", 1280, 800}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Share of the pixels of a band of rows (fractions of the height) that `test` accepts.
+template <typename Test>
+double share_in_rows(const Image& img, double from, double to, Test test) {
+    int hits = 0, total = 0;
+    for (int y = static_cast<int>(img.height * from); y < static_cast<int>(img.height * to);
+         y += 2) {
+        for (int x = 0; x < img.width; x += 2) {
+            ++total;
+            if (test(img.at(x, y))) ++hits;
+        }
+    }
+    return total ? static_cast<double>(hits) / total : 0;
+}
+bool bus_yellow(const std::uint8_t* p) {
+    return p[0] > 150 && p[1] > 110 && p[2] < 90;
+}
+// The cab's plastics: dark to mid grey, without colour.
+bool cab_grey(const std::uint8_t* p) {
+    return p[0] < 140 && std::abs(p[0] - p[1]) < 20 && std::abs(p[1] - p[2]) < 25;
+}
+
+class BusViews : public SceneRenderTest, public ::testing::WithParamInterface<int> {
+protected:
+    Image view(int mode, const std::string& shot) {
+        play_and_draw("frames 2\nset SelectedBusNo " + std::to_string(GetParam()) +
+                          "\nload TestGround\nframes 30\n",
+                      shot + "_chase");
+        auto* cameras = game::CameraManager::find(game());
+        EXPECT_NE(cameras, nullptr);
+        if (!cameras) return {};
+        cameras->SetCameraMode(mode);
+        EXPECT_EQ(cameras->shownView(), mode);
+        for (int i = 0; i < 3; ++i) game().frame(headless::Runner::kFrameTime);
+        return draw_and_capture(SceneFrameBuilder().build(game()), shot);
+    }
+};
+
+TEST_P(BusViews, CockpitShowsTheDashboardWithTheRoadAhead) {
+    const Image img = view(2, "cockpit_bus" + std::to_string(GetParam()));
+    // The lower part of the picture is the dashboard and the wheel, not bonnet paint;
+    // above it the windscreen shows the sky.
+    EXPECT_GT(share_in_rows(img, 0.85, 1.0, cab_grey), 0.5);
+    EXPECT_LT(share_in_rows(img, 0.0, 1.0, bus_yellow), 0.15);
+    EXPECT_GT(share_in_rows(img, 0.0, 0.3, [](const std::uint8_t* p) { return p[2] > p[0] + 20; }),
+              0.3)
+        << "no sky through the windscreen";
+}
+
+TEST_P(BusViews, WheelViewShowsTheFrontWheelAndTheRoad) {
+    const Image img = view(3, "wheel_view_bus" + std::to_string(GetParam()));
+    // The bus's side takes at most a fifth of the picture; there is sky above and road
+    // or grass below, and the black tyre is in sight.
+    EXPECT_LT(share_in_rows(img, 0.0, 1.0, bus_yellow), 0.2);
+    EXPECT_GT(share_in_rows(img, 0.0, 0.25, [](const std::uint8_t* p) { return p[2] > p[0] + 20; }),
+              0.3);
+    EXPECT_GT(
+        share_in_rows(img, 0.3, 1.0,
+                      [](const std::uint8_t* p) { return p[0] < 25 && p[1] < 25 && p[2] < 25; }),
+        0.005)
+        << "no tyre in sight";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBus, BusViews, ::testing::Range(1, 9),
+                         [](const auto& info) { return "Bus" + std::to_string(info.param); });
 
 struct LanguageCase {
     const char* button;
