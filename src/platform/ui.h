@@ -68,6 +68,8 @@ public:
     Color color{1, 1, 1, 1};
     /// Whether the element catches the pointer (and so blocks what lies beneath).
     bool raycast_target = true;
+    /// Shown held down (a pedal or button a finger holds): drawn darker.
+    bool held = false;
 
     /// Rectangle in reference-screen coordinates (top-left origin, y down), before the
     /// element's turn: the element is drawn turned by `screen_rotation()` about its centre.

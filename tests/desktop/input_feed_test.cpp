@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/desktop/input_feed.h"
+#include "app/desktop/scene_frame.h"
 #include "app/headless/runner.h"
 #include "level/bus_controller.h"
 #include "platform/game.h"
@@ -57,6 +59,16 @@ protected:
         auto* bus = game::BusController::active(runner_->game());
         return bus && bus->accelerator().pressed;
     }
+    // Whether the drawn frame shows the accelerator pedal pressed in (darker).
+    bool pedal_drawn_pressed() {
+        for (const UiItem& item : SceneFrameBuilder().build(runner_->game()).ui) {
+            if (const auto* q = std::get_if<UiQuad>(&item);
+                q && q->texture == "ui/pedal_accelerator.png")
+                return q->colour.r < 0.8f;
+        }
+        ADD_FAILURE() << "no accelerator pedal drawn";
+        return false;
+    }
 
     std::filesystem::path data_;
     std::unique_ptr<headless::Runner> runner_;
@@ -77,6 +89,7 @@ TEST_P(HeldByScript, ThePedalStaysPressedThroughTheDrawnFrames) {
     InputFeed feed;
     window_frames(feed, first, 30);
     EXPECT_TRUE(accelerator_pressed());
+    EXPECT_TRUE(pedal_drawn_pressed());
 }
 
 // The accelerator pedal's centre is at (1200, 650) on the reference screen.
@@ -88,11 +101,13 @@ INSTANTIATE_TEST_SUITE_P(Holds, HeldByScript,
 
 TEST_F(InputFeedTest, TheWindowsOwnPressAndDragStillArrive) {
     play("set SelectedBusNo 1\nload TestGround\nframes 10\n");
+    EXPECT_FALSE(pedal_drawn_pressed());
     InputFeed feed;
     InputFrame down;
     down.pointer.push_back({PointerPhase::down, {1200, 650}, false});
     window_frames(feed, down, 5);
     EXPECT_TRUE(accelerator_pressed());
+    EXPECT_TRUE(pedal_drawn_pressed());
     InputFrame drag_off;  // dragged off the pedal with the button still held
     drag_off.pointer.push_back({PointerPhase::move, {900, 300}, false});
     window_frames(feed, drag_off, 5);
@@ -105,6 +120,7 @@ TEST_F(InputFeedTest, TheWindowsOwnPressAndDragStillArrive) {
     up.pointer.push_back({PointerPhase::up, {1200, 640}, false});
     window_frames(feed, up, 5);
     EXPECT_FALSE(accelerator_pressed());
+    EXPECT_FALSE(pedal_drawn_pressed());
     EXPECT_FALSE(runner_->game().input().pointer_held());
 }
 
