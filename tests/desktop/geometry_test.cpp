@@ -85,27 +85,44 @@ TEST(BusModel, EachTypeHasItsOwnProportions) {
 }
 
 // Each drawn bus agrees with the tuning it drives on: its size is the chassis's (so it is
-// not stretched), its wheels stand where the tuning's wheels are, and the data says where
+// not stretched), its wheels stand where the tuning's wheels are, and its prefab says where
 // its driver's eyes are for the cockpit view.
 TEST(BusModel, EachBusIsDrawnAsItsTuningDrives) {
     Log log(false);
     VehicleCatalog tunings;
-    const std::filesystem::path dir = std::filesystem::path(MR_DEFAULT_ASSET_DIR) / "vehicles";
-    ASSERT_TRUE(tunings.load_file(dir / "bus_types.json", "bus_types", log));
-    std::ifstream in(dir / "buses.json");
-    const auto doc = nlohmann::json::parse(in);
-    ASSERT_EQ(doc["buses"].size(), 8u);
-    for (const auto& b : doc["buses"]) {
-        const int n = b["number"].get<int>();
+    const std::filesystem::path assets(MR_DEFAULT_ASSET_DIR);
+    ASSERT_TRUE(tunings.load_file(assets / "vehicles/bus_types.json", "bus_types", log));
+    auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file);
+        return nlohmann::json::parse(in);
+    };
+    // The bus prefab's own values, which a bus's overrides replace.
+    const auto base = read(assets / "prefabs/bus.json")["objects"][0];
+    nlohmann::json fit, controller, body;
+    for (const auto& c : base["components"]) {
+        if (c["type"] == "ChassisFit") fit = c;
+        if (c["type"] == "BusController") controller = c;
+    }
+    for (const auto& child : base["children"])
+        if (child["name"] == "Body") body = child["components"][0];
+    for (int n = 1; n <= 8; ++n) {
         SCOPED_TRACE(::testing::Message() << "bus " << n);
-        const auto* tuning = tunings.find(b["type"].get<std::string>());
+        const auto overrides = read(assets / ("prefabs/buses/bus" + std::to_string(n) +
+                                              ".json"))["objects"][0]["overrides"];
+        auto field = [&](const char* path, const nlohmann::json& fallback) {
+            return overrides.contains(path) ? overrides[path] : fallback;
+        };
+        const auto* tuning =
+            tunings.find(field("BusController/tuning", controller["tuning"]).get<std::string>());
         ASSERT_NE(tuning, nullptr);
         const BusShape shape = bus_shape(n);
         const glm::vec3 h = tuning->def.chassis_half_extents;
         EXPECT_NEAR(shape.width, 2 * h.x, 1e-3f);
         EXPECT_NEAR(shape.length, 2 * h.z, 1e-3f);
-        EXPECT_EQ(b["model"].get<std::string>(), "school_bus_" + std::to_string(n));
-        const auto size = b["model_size"].get<std::vector<float>>();
+        EXPECT_EQ(field("Body/MeshRenderer/model", body["model"]).get<std::string>(),
+                  "school_bus_" + std::to_string(n));
+        const auto size =
+            field("ChassisFit/model_size", fit["model_size"]).get<std::vector<float>>();
         EXPECT_NEAR(size.at(0), shape.width, 1e-3f);
         EXPECT_NEAR(size.at(1), shape.height, 1e-3f);
         EXPECT_NEAR(size.at(2), shape.length, 1e-3f);
@@ -128,7 +145,8 @@ TEST(BusModel, EachBusIsDrawnAsItsTuningDrives) {
                       2)
                 << "no pair of tyres at z = " << z;
         }
-        const auto eye = b["driver_eye"].get<std::vector<float>>();
+        const auto eye =
+            field("ChassisFit/driver_eye", fit["driver_eye"]).get<std::vector<float>>();
         EXPECT_NEAR(eye.at(0), shape.driver_eye.x, 0.01f);
         EXPECT_NEAR(eye.at(1), shape.driver_eye.y, 0.01f);
         EXPECT_NEAR(eye.at(2), shape.driver_eye.z, 0.01f);

@@ -436,7 +436,7 @@ BusShape bus_shape(int bus_type) {
     // long three-axle bus, a small van-sized bus with big windows, a long flat-fronted bus
     // with its engine at the back and a white roof, and a tall city-style bus with deep
     // windows and a roof air-conditioner. Length, width and axles are the tuning's
-    // (assets/vehicles/bus_types.json, through buses.json).
+    // (assets/vehicles/bus_types.json, named by the bus prefabs).
     BusShape s;
     switch ((bus_type >= 1 && bus_type <= 8) ? bus_type : 1) {
         case 1:  // Classic school bus
