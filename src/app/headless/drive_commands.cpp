@@ -73,13 +73,17 @@ float solid_reach(const GameObject& o, const Vec3& origin) {
         if (c->is_trigger || !c->is_active_and_enabled()) continue;
         const Vec3 s = o.transform().lossy_scale();
         float r = 0.0f;
-        if (const auto* b = dynamic_cast<const BoxCollider*>(c))
-            r = 0.5f * std::hypot(b->size.x * s.x, b->size.z * s.z);
-        else if (const auto* sp = dynamic_cast<const SphereCollider*>(c))
-            r = sp->radius * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
-        else if (const auto* cap = dynamic_cast<const CapsuleCollider*>(c))
-            r = cap->radius * std::max(std::abs(s.x), std::abs(s.z));
-        const Vec3 centre = Vec3(o.transform().local_to_world() * Vec4(c->center, 1.0f));
+        if (const auto* b = dynamic_cast<const BoxCollider*>(c)) {
+            const Vec3 size = b->size;
+            r = 0.5f * std::hypot(size.x * s.x, size.z * s.z);
+        } else if (const auto* sp = dynamic_cast<const SphereCollider*>(c)) {
+            r = static_cast<float>(sp->radius) *
+                std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+        } else if (const auto* cap = dynamic_cast<const CapsuleCollider*>(c)) {
+            r = static_cast<float>(cap->radius) * std::max(std::abs(s.x), std::abs(s.z));
+        }
+        const Vec3 offset = c->center;
+        const Vec3 centre = Vec3(o.transform().local_to_world() * Vec4(offset, 1.0f));
         reach = std::max(reach, ground_distance(centre, origin) + std::abs(r));
     }
     for (const GameObject* child : o.children())
