@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -329,6 +330,10 @@ struct LanguageCase {
     const char* button;
     const char* settings_title;
 };
+// Test output names the case.
+void PrintTo(const LanguageCase& c, std::ostream* os) {
+    *os << c.button;
+}
 
 class SettingsInLanguage : public SceneRenderTest,
                            public ::testing::WithParamInterface<LanguageCase> {};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -82,6 +83,10 @@ struct SpeedCase {
     float factor;
     float distance_in_one_second;
 };
+// Test output names the case.
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+    *os << "factor " << c.factor;
+}
 
 class BirdSpeedTest : public BirdTest, public ::testing::WithParamInterface<SpeedCase> {};
 
