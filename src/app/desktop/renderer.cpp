@@ -811,7 +811,9 @@ void Renderer::Impl::shadow_pass(const glm::mat4& light_view_projection) {
 void Renderer::Impl::world_pass(const FrameDescription& frame, glm::ivec2 size,
                                 const glm::mat4& view_projection,
                                 const glm::mat4& light_view_projection, bool shadows) {
-    glViewport(0, 0, size.x, size.y);
+    const ReferenceRect vp = game_viewport(size);
+    glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(size.y - vp.y - vp.height),
+               static_cast<GLsizei>(vp.width), static_cast<GLsizei>(vp.height));
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -903,6 +905,7 @@ void Renderer::Impl::ui_pass(const FrameDescription& frame, glm::ivec2 size, GLu
     ui_vertices.clear();
     ui_batches.clear();
     const glm::vec2 fb(size);
+    const ReferenceRect viewport = game_viewport(size);
     if (scene) {
         // The 3D view drawn smaller, scaled up over the whole window (texture rows run
         // bottom up). Its alpha is 1 everywhere, so blending copies it.
@@ -934,16 +937,19 @@ void Renderer::Impl::ui_pass(const FrameDescription& frame, glm::ivec2 size, GLu
             colour.a *= std::clamp(quad->alpha, 0.0f, 1.0f);
             push_quad(texture(quad->texture).id, corners, uv, colour);
         } else if (const auto* legacy = std::get_if<ScreenTexture>(&item)) {
-            const float top = fb.y - legacy->y - legacy->height;
+            // Insets count from the viewport's bottom-left corner.
+            const float top = viewport.y + viewport.height - legacy->y - legacy->height;
+            const float left = viewport.x + legacy->x;
             push_quad(texture(legacy->texture).id,
-                      {glm::vec2(legacy->x, top), glm::vec2(legacy->x + legacy->width, top),
-                       glm::vec2(legacy->x + legacy->width, top + legacy->height),
-                       glm::vec2(legacy->x, top + legacy->height)},
+                      {glm::vec2(left, top), glm::vec2(left + legacy->width, top),
+                       glm::vec2(left + legacy->width, top + legacy->height),
+                       glm::vec2(left, top + legacy->height)},
                       {0, 0, 1, 1}, legacy->colour);
         } else if (const auto* label = std::get_if<TextItem>(&item)) {
             if (label->text.empty() || label->font_size <= 0.0f) continue;
-            const int pixel_size = std::max(
-                1, static_cast<int>(std::lround(label->font_size * fb.y / kReferenceHeight)));
+            const int pixel_size =
+                std::max(1, static_cast<int>(std::lround(label->font_size * viewport.height /
+                                                         kReferenceHeight)));
             const TextTexture* t = text_texture(*label, pixel_size);
             if (!t || t->id == 0) continue;
             const ReferenceRect r = reference_to_window(label->rect, size);
@@ -1087,15 +1093,31 @@ void Renderer::draw(const FrameDescription& frame, glm::ivec2 size) {
     if (!scene) glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, scene_size.x, scene_size.y);
     glDepthMask(GL_TRUE);
+    // A window of another shape than the reference gets black bars; the game is drawn in
+    // the viewport between them (in the scaled view's target too, which is scaled up whole).
+    const ReferenceRect vp = game_viewport(size);
+    const ReferenceRect target_vp = game_viewport(scene_size);
+    const bool bars =
+        vp.width < static_cast<float>(size.x) || vp.height < static_cast<float>(size.y);
+    if (bars) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(
+            static_cast<GLint>(target_vp.x),
+            static_cast<GLint>(static_cast<float>(scene_size.y) - target_vp.y - target_vp.height),
+            static_cast<GLsizei>(target_vp.width), static_cast<GLsizei>(target_vp.height));
+    }
     glClearColor(frame.clear_colour.r, frame.clear_colour.g, frame.clear_colour.b,
                  scene ? 1.0f : frame.clear_colour.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (bars) glDisable(GL_SCISSOR_TEST);
     // Alpha stays 1 in the scaled view, so scaling it up covers the window exactly.
     if (scene) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     impl.stats.scene_size = scene_size;
     if (draw_3d) {
         impl.expand_instances(frame);
-        const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+        const float aspect = vp.width / vp.height;
         const glm::mat4 view_projection =
             projection_matrix(frame.camera, aspect) * view_matrix(frame.camera);
         const bool shadows = impl.shadow_fbo != 0 && frame.lighting.shadows;
