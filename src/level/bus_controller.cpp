@@ -1,5 +1,6 @@
 #include "level/bus_controller.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +11,11 @@
 #include "state/keys.h"
 
 namespace mr::game {
+
+namespace {
+/// Rolling at this speed (m/s) or more, the bus cannot yet change its direction.
+constexpr float kRollingSpeed = 1.0f;
+}  // namespace
 
 BusController::BusController() {
     control_names.accelerator = level_names::kAccelPedal;
@@ -61,20 +67,24 @@ void BusController::apply_rules(DriverControls& c, bool by_computer) {
         c.reverse = by_computer ? c.reverse : reversing;
         return;
     }
+    // The pedal held against the way the bus still rolls brakes the roll (the pedal keeps
+    // showing held) until the bus can drive the chosen way.
+    auto brake_the_roll = [&c] {
+        c.brake.input = std::max(c.brake.input, c.accelerator.input);
+        c.accelerator.input = 0.0f;
+    };
     if (shifting()) {
         c.accelerator.input = 0.0f;
     } else if (!by_computer) {
         const int mode = prefs().get_int(keys::kDriveMode);
         if (mode == 1) {
             reversing = false;
+            if (forward_speed() <= -kRollingSpeed) brake_the_roll();
         } else if (mode == 0) {
-            if (forward_speed() < 1.0f && allow_reverse) {
+            if (forward_speed() < kRollingSpeed && allow_reverse)
                 reversing = true;
-            } else {
-                // Reverse selected while still rolling forward: the pedal does not push
-                // the bus on; it coasts (or brakes) until it can back up.
-                c.accelerator.input = 0.0f;
-            }
+            else
+                brake_the_roll();
         }
     }
     if (by_computer)

@@ -75,6 +75,44 @@ TEST_F(BusTest, ReverseSelectedWhileRollingForwardDoesNotPushOn) {
     EXPECT_LT(bus.forward_speed(), -0.5f);
 }
 
+// The pedal held against the way the bus still rolls (the other direction was chosen
+// meanwhile) first brakes the roll, then drives the chosen way.
+struct AgainstTheRoll {
+    int rolling_mode, chosen_mode;
+    friend void PrintTo(const AgainstTheRoll& c, std::ostream* os) {
+        *os << "rolling in DriveMode " << c.rolling_mode << ", then DriveMode " << c.chosen_mode;
+    }
+};
+
+class PedalAgainstTheRoll : public BusTest, public ::testing::WithParamInterface<AgainstTheRoll> {};
+
+TEST_P(PedalAgainstTheRoll, BrakesTheRollThenDrivesTheChosenWay) {
+    const AgainstTheRoll c = GetParam();
+    BusController& bus = make_bus();
+    game.prefs().set_int("DriveMode", c.rolling_mode);
+    game.input().feed_key_down("up");
+    run_for(3.0);
+    // +1 along the first direction of travel.
+    const float along = c.rolling_mode == 1 ? 1.0f : -1.0f;
+    ASSERT_GT(along * bus.forward_speed(), 2.0f);
+    const float from = bus.transform().position().z;
+
+    game.prefs().set_int("DriveMode", c.chosen_mode);
+    run_for(3.0);
+    const float rolled_on = along * (bus.transform().position().z - from);
+    EXPECT_LT(rolled_on, 6.0f);
+    EXPECT_LT(along * bus.forward_speed(), -0.5f);  // now going the chosen way
+    EXPECT_EQ(bus.reversing, c.chosen_mode == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothDirections, PedalAgainstTheRoll,
+    ::testing::Values(AgainstTheRoll{0, 1}, AgainstTheRoll{1, 0}),
+    [](const ::testing::TestParamInfo<AgainstTheRoll>& info) {
+        return info.param.chosen_mode == 1 ? std::string("DriveWhileRollingBackwards")
+                                           : std::string("ReverseWhileRollingForwards");
+    });
+
 TEST_F(BusTest, GearChangeZeroesTheAccelerator) {
     BusController& bus = make_bus();
     game.input().feed_key_down("up");
