@@ -138,7 +138,7 @@ TEST(KeysTest, DefaultWritersWriteOnlyWhatIsMissing) {
         auto prefs = make_memory_store();
         for (const auto& [k, v] : c.before) prefs->set_int(k, v);
         Ints writes;
-        prefs->set_listener([&](const StoreChange& ch) {
+        const Subscription listening = prefs->subscribe([&](const StoreChange& ch) {
             ASSERT_TRUE(ch.value.has_value()) << "deleted " << ch.key;
             writes[ch.key] = std::get<std::int32_t>(*ch.value);
         });
