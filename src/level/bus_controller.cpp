@@ -18,12 +18,13 @@ constexpr float kRollingSpeed = 1.0f;
 }  // namespace
 
 BusController::BusController() {
-    control_names.accelerator = level_names::kAccelPedal;
-    control_names.brake = level_names::kBrakePedal;
-    control_names.left = level_names::kLeftArrow;
-    control_names.right = level_names::kRightArrow;
-    control_names.steering_wheel = level_names::kSteeringWheel;
-    control_names.handbrake = level_names::kHandbrake;
+    OnScreenControls::Names& names = on_screen().names;
+    names.accelerator = level_names::kAccelPedal;
+    names.brake = level_names::kBrakePedal;
+    names.left = level_names::kLeftArrow;
+    names.right = level_names::kRightArrow;
+    names.steering_wheel = level_names::kSteeringWheel;
+    names.handbrake = level_names::kHandbrake;
     bind("SwitchEngineOff", [this] { SwitchEngineOff(); });
 }
 
@@ -31,10 +32,10 @@ void BusController::awake() {
     VehicleController::awake();
     switch (prefs().get_int(keys::kControltypeSelected)) {
         case control_type::kButtons:
-            steering = SteeringInput::buttons;
+            player_input().steering = SteeringInput::buttons;
             break;
         case control_type::kSteeringWheel:
-            steering = SteeringInput::wheel;
+            player_input().steering = SteeringInput::wheel;
             break;
         default:
             // The scene's setting stays; a stored value that is no control type is a fault.
@@ -81,7 +82,7 @@ void BusController::apply_rules(DriverControls& c, bool by_computer) {
             reversing = false;
             if (forward_speed() <= -kRollingSpeed) brake_the_roll();
         } else if (mode == 0) {
-            if (forward_speed() < kRollingSpeed && allow_reverse)
+            if (forward_speed() < kRollingSpeed && physics().allow_reverse)
                 reversing = true;
             else
                 brake_the_roll();
@@ -118,25 +119,25 @@ void BusController::load(FieldReader& r) {
             // A tuning that cannot be driven (a wheel radius of 0, ...) is not taken.
             if (const std::string why = physics::check(read); !why.empty())
                 throw std::runtime_error(why + "; the bus keeps its default tuning");
-            def = std::move(read);
+            physics().def = std::move(read);
         } catch (const std::exception& e) {
             r.error("def", e.what());
         }
     }
     r.read("busmove", busmove);
-    r.read("on_screen_controls", on_screen_controls);
+    r.read("on_screen_controls", on_screen().enabled);
     std::string s;
     r.read("steering", s);
     if (s == "wheel")
-        steering = SteeringInput::wheel;
+        player_input().steering = SteeringInput::wheel;
     else if (s == "buttons")
-        steering = SteeringInput::buttons;
+        player_input().steering = SteeringInput::buttons;
     else if (!s.empty())
         r.error("steering", "expected \"buttons\" or \"wheel\"");
-    r.ref("engine_sound", engine_sound);
-    r.ref("wind_sound", wind_sound);
-    r.ref("skid_sound", skid_sound);
-    r.ref("effects_sound", effects_sound);
+    r.ref("engine_sound", sounds().engine_sound);
+    r.ref("wind_sound", sounds().wind_sound);
+    r.ref("skid_sound", sounds().skid_sound);
+    r.ref("effects_sound", sounds().effects_sound);
 }
 
 }  // namespace mr::game
