@@ -30,22 +30,12 @@ BusController::BusController() {
 
 void BusController::awake() {
     VehicleController::awake();
-    switch (prefs().get_int(keys::kControltypeSelected)) {
-        case control_type::kButtons:
-            player_input().steering = SteeringInput::buttons;
-            break;
-        case control_type::kSteeringWheel:
-            player_input().steering = SteeringInput::wheel;
-            break;
-        default:
-            // The scene's setting stays; a stored value that is no control type is a fault.
-            if (prefs().has_key(keys::kControltypeSelected))
-                log().errorf(
-                    "\"{}\" holds {}, which is no control type (1 or 2); the bus keeps "
-                    "its scene's steering",
-                    keys::kControltypeSelected, prefs().get_int(keys::kControltypeSelected));
-            break;
-    }
+    // Any other value keeps the scene's steering (a stored one is logged as a fault).
+    const auto type = read(prefs(), log(), keys::kControltypeSelected);
+    if (type == control_type::kButtons)
+        player_input().steering = SteeringInput::buttons;
+    else if (type == control_type::kSteeringWheel)
+        player_input().steering = SteeringInput::wheel;
 }
 
 void BusController::SwitchEngineOff() {
@@ -77,11 +67,12 @@ void BusController::apply_rules(DriverControls& c, bool by_computer) {
     if (shifting()) {
         c.accelerator.input = 0.0f;
     } else if (!by_computer) {
-        const int mode = prefs().get_int(keys::kDriveMode);
-        if (mode == 1) {
+        // Read every frame; a bad value is logged once and the bus keeps its direction.
+        const auto mode = read(prefs(), log(), keys::kDriveMode, &drive_mode_fault_);
+        if (mode == drive_mode::kDrive) {
             reversing = false;
             if (forward_speed() <= -kRollingSpeed) brake_the_roll();
-        } else if (mode == 0) {
+        } else if (mode == drive_mode::kReverse) {
             if (forward_speed() < kRollingSpeed && physics().allow_reverse)
                 reversing = true;
             else
@@ -95,11 +86,11 @@ void BusController::apply_rules(DriverControls& c, bool by_computer) {
 }
 
 bool BusController::wheel_allowed() const {
-    return prefs().get_int(keys::kCanShowSteeringWheel) == 1;
+    return read_value(prefs(), log(), keys::kCanShowSteeringWheel, &wheel_fault_) == flag::kYes;
 }
 
 bool BusController::sounds_allowed() const {
-    return prefs().get_int(keys::kMusicOn) == sound_flag::kPlays;
+    return !flag_says_silent(prefs(), keys::kMusicOn, log(), &music_fault_);
 }
 
 void BusController::physics_step() {

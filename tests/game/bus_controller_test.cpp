@@ -113,6 +113,22 @@ INSTANTIATE_TEST_SUITE_P(
                                            : std::string("ReverseWhileRollingForwards");
     });
 
+TEST_F(BusTest, ADriveModeThatIsNeitherKeepsTheDirectionAndIsLoggedOnce) {
+    BusController& bus = make_bus();
+    game.prefs().set_int("DriveMode", 0);
+    game.input().feed_key_down("up");
+    run_for(2.0);
+    ASSERT_TRUE(bus.reversing);
+    game.prefs().set_int("DriveMode", 3);
+    run_for(2.0);
+    EXPECT_TRUE(bus.reversing);
+    EXPECT_LT(bus.forward_speed(), -0.5f);
+    std::size_t faults = 0;
+    for (const LogLine& l : game.log().lines())
+        faults += l.level == LogLevel::error && l.text.find("\"DriveMode\" holds 3") == 0;
+    EXPECT_EQ(faults, 1u);
+}
+
 TEST_F(BusTest, GearChangeZeroesTheAccelerator) {
     BusController& bus = make_bus();
     game.input().feed_key_down("up");
