@@ -39,9 +39,7 @@ public:
     Subscription(std::weak_ptr<detail::ListenerList> list, std::uint64_t id)
         : list_(std::move(list)), id_(id) {}
     ~Subscription() { reset(); }
-    Subscription(Subscription&& o) noexcept : list_(std::move(o.list_)), id_(o.id_) {
-        o.id_ = 0;
-    }
+    Subscription(Subscription&& o) noexcept : list_(std::move(o.list_)), id_(o.id_) { o.id_ = 0; }
     Subscription& operator=(Subscription&& o) noexcept {
         if (this != &o) {
             reset();

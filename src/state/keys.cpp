@@ -61,8 +61,7 @@ std::optional<std::int32_t> read(const KeyValueStore& prefs, Log& log, const Int
     return key.fallback;
 }
 
-std::int32_t read_value(const KeyValueStore& prefs, Log& log, const IntKey& key,
-                        FaultMemo* memo) {
+std::int32_t read_value(const KeyValueStore& prefs, Log& log, const IntKey& key, FaultMemo* memo) {
     return read(prefs, log, key, memo).value_or(key.first_run);
 }
 

@@ -161,227 +161,381 @@ inline constexpr std::int32_t kNoLimit = std::numeric_limits<std::int32_t>::max(
 
 // settings and progress
 inline constexpr IntKey kSelectedLanguage{
-    .name = "SelectedLanguage", .lo = 0, .hi = language::kCount, .fallback = 0,
+    .name = "SelectedLanguage",
+    .lo = 0,
+    .hi = language::kCount,
+    .fallback = 0,
     .first_run = 0,
     .values = "language number (1 to 10, 0 before one is chosen)",
     .otherwise = "keeping the scene texts",
     .written_by = "language screen: English when it opens, then the language chosen"};
 inline constexpr IntKey kMusicOn{
-    .name = "MusicOn", .lo = sound_flag::kPlays, .hi = sound_flag::kSilent,
-    .fallback = sound_flag::kSilent, .first_run = sound_flag::kPlays,
-    .values = "music flag (0 plays, 1 silent)", .otherwise = "taking it as silent",
+    .name = "MusicOn",
+    .lo = sound_flag::kPlays,
+    .hi = sound_flag::kSilent,
+    .fallback = sound_flag::kSilent,
+    .first_run = sound_flag::kPlays,
+    .values = "music flag (0 plays, 1 silent)",
+    .otherwise = "taking it as silent",
     .written_by = "launch screen (0 at every launch), the menu's music switch"};
 inline constexpr IntKey kSoundOn{
-    .name = "SoundOn", .lo = sound_flag::kPlays, .hi = sound_flag::kSilent,
-    .fallback = sound_flag::kSilent, .first_run = sound_flag::kPlays,
-    .values = "sound flag (0 plays, 1 silent)", .otherwise = "taking it as silent",
+    .name = "SoundOn",
+    .lo = sound_flag::kPlays,
+    .hi = sound_flag::kSilent,
+    .fallback = sound_flag::kSilent,
+    .first_run = sound_flag::kPlays,
+    .values = "sound flag (0 plays, 1 silent)",
+    .otherwise = "taking it as silent",
     .written_by = "launch screen (0 at every launch), the menu's sound switch"};
 inline constexpr TextKey kMusicSwitch{
-    .name = "music", .first_run = switch_text::kFirstRun,
+    .name = "music",
+    .first_run = switch_text::kFirstRun,
     .values = "the menu's music switch, \"True\" or \"False\"",
     .written_by = "menu: \"true\" on its first visit, then the music switch"};
 inline constexpr TextKey kSoundSwitch{
-    .name = "sound", .first_run = switch_text::kFirstRun,
+    .name = "sound",
+    .first_run = switch_text::kFirstRun,
     .values = "the menu's sound switch, \"True\" or \"False\"",
     .written_by = "menu: \"true\" on its first visit, then the sound switch"};
 inline constexpr IntKey kInitialPrefs{
-    .name = "InitialPrefs", .lo = flag::kNo, .hi = flag::kYes, .fallback = flag::kYes,
+    .name = "InitialPrefs",
+    .lo = flag::kNo,
+    .hi = flag::kYes,
+    .fallback = flag::kYes,
     .first_run = flag::kYes,
     .values = "first-visit flag (1 once the menu wrote its switches)",
     .otherwise = "taking the switches as written, so they are not written again",
     .written_by = "menu, on its first visit"};
 inline constexpr IntKey kControltypeSelected{
-    .name = "ControltypeSelected", .lo = control_type::kButtons,
-    .hi = control_type::kSteeringWheel, .fallback = std::nullopt,
+    .name = "ControltypeSelected",
+    .lo = control_type::kButtons,
+    .hi = control_type::kSteeringWheel,
+    .fallback = std::nullopt,
     .first_run = control_type::kButtons,
     .values = "control type (1 buttons, 2 steering wheel)",
     .otherwise = "the settings mark no control type and a bus keeps its scene's steering",
     .written_by = "launch screen (1 at every launch), menu (1 when missing), settings"};
 inline constexpr IntKey kIntroLevelIsDone{
-    .name = "IntroLevelIsDone", .lo = flag::kNo, .hi = flag::kYes, .fallback = std::nullopt,
+    .name = "IntroLevelIsDone",
+    .lo = flag::kNo,
+    .hi = flag::kYes,
+    .fallback = std::nullopt,
     .first_run = flag::kNo,
     .values = "tutorial flag (0 or 1)",
     .otherwise = "\"Play\" stays on the menu",
     .written_by = "launch screen and menu (0 when missing), level complete (1)"};
 inline constexpr IntKey kUnlockedLevels{
-    .name = "UnlockedLevels", .lo = kFirstLevel, .hi = kNoLimit, .fallback = kFirstLevel,
+    .name = "UnlockedLevels",
+    .lo = kFirstLevel,
+    .hi = kNoLimit,
+    .fallback = kFirstLevel,
     .first_run = kFirstLevel,
-    .values = "level number (1 or more)", .otherwise = "taking level 1",
+    .values = "level number (1 or more)",
+    .otherwise = "taking level 1",
     .written_by = "launch screen, menu and level list (1 when missing), level complete (+1)"};
 inline constexpr IntKey kSelectedLevel{
-    .name = "SelectedLevel", .lo = kFirstLevel, .hi = kNoLimit, .fallback = kFirstLevel,
+    .name = "SelectedLevel",
+    .lo = kFirstLevel,
+    .hi = kNoLimit,
+    .fallback = kFirstLevel,
     .first_run = kFirstLevel,
-    .values = "level number (1 or more)", .otherwise = "taking level 1",
+    .values = "level number (1 or more)",
+    .otherwise = "taking level 1",
     .written_by = "level list (1 when missing, then \"UnlockedLevels\" each time it opens)"};
 inline constexpr IntKey kSelectedBusNo{
-    .name = "SelectedBusNo", .lo = kFirstBus, .hi = kBusCount, .fallback = kFirstBus,
+    .name = "SelectedBusNo",
+    .lo = kFirstBus,
+    .hi = kBusCount,
+    .fallback = kFirstBus,
     .first_run = kFirstBus,
-    .values = "bus number (1 to 8)", .otherwise = "driving bus 1",
+    .values = "bus number (1 to 8)",
+    .otherwise = "driving bus 1",
     .written_by = "launch screen and menu (1 when missing), garage (on \"Play\")"};
 inline constexpr IntKey kTotalCoins{
-    .name = "TotalCoins", .lo = 0, .hi = kNoLimit, .fallback = 0, .first_run = 0,
-    .values = "coin balance (0 or more)", .otherwise = "taking no coins",
-    .written_by = "garage (0 when missing; purchases), level complete, daily bonus, rewarded "
-                  "video"};
+    .name = "TotalCoins",
+    .lo = 0,
+    .hi = kNoLimit,
+    .fallback = 0,
+    .first_run = 0,
+    .values = "coin balance (0 or more)",
+    .otherwise = "taking no coins",
+    .written_by =
+        "garage (0 when missing; purchases), level complete, daily bonus, rewarded "
+        "video"};
 
 // keys built from bus and colour numbers (names show the pattern; see bus() and the
 // builders below)
 inline constexpr IntKey kBusOwned{
-    .name = "Bus<N>", .lo = flag::kNo, .hi = flag::kYes, .fallback = flag::kNo,
+    .name = "Bus<N>",
+    .lo = flag::kNo,
+    .hi = flag::kYes,
+    .fallback = flag::kNo,
     .first_run = flag::kNo,
-    .values = "bus owned flag (0 or 1)", .otherwise = "the bus counts as not owned",
+    .values = "bus owned flag (0 or 1)",
+    .otherwise = "the bus counts as not owned",
     .written_by = "garage (\"Bus1\" = 1 when missing, the others stay missing; purchases)"};
 inline constexpr IntKey kBusColor{
-    .name = "Bus<N>Color", .lo = kFirstColor, .hi = kColorsPerBus, .fallback = kFirstColor,
+    .name = "Bus<N>Color",
+    .lo = kFirstColor,
+    .hi = kColorsPerBus,
+    .fallback = kFirstColor,
     .first_run = kFirstColor,
-    .values = "colour number (1 to 5)", .otherwise = "painting colour 1",
-    .written_by = "launch screen and garage (all eight = 1 when \"Bus1Color\" is missing), "
-                  "garage (choice)"};
-inline constexpr IntKey kBusColorBought{
-    .name = "Bus<N>Color<M>", .lo = flag::kNo, .hi = flag::kYes, .fallback = flag::kNo,
-    .first_run = flag::kNo,
-    .values = "colour bought flag (0 or 1)", .otherwise = "the colour counts as not bought",
-    .written_by = "garage (purchases)"};
+    .values = "colour number (1 to 5)",
+    .otherwise = "painting colour 1",
+    .written_by =
+        "launch screen and garage (all eight = 1 when \"Bus1Color\" is missing), "
+        "garage (choice)"};
+inline constexpr IntKey kBusColorBought{.name = "Bus<N>Color<M>",
+                                        .lo = flag::kNo,
+                                        .hi = flag::kYes,
+                                        .fallback = flag::kNo,
+                                        .first_run = flag::kNo,
+                                        .values = "colour bought flag (0 or 1)",
+                                        .otherwise = "the colour counts as not bought",
+                                        .written_by = "garage (purchases)"};
 
 // daily bonus
-inline constexpr IntKey kTotalDays{
-    .name = "TotalDays", .lo = 0, .hi = 31, .fallback = 0, .first_run = 0,
-    .values = "day of the month (0 to 31)", .otherwise = "starting the calendar afresh",
-    .written_by = "daily bonus"};
-inline constexpr IntKey kDifferentDate{
-    .name = "DifferentDate", .lo = -31, .hi = 31, .fallback = 0, .first_run = 0,
-    .values = "day difference (-31 to 31)", .otherwise = "starting the calendar afresh",
-    .written_by = "daily bonus"};
-inline constexpr IntKey kPreviousvalue{
-    .name = "Previousvalue", .lo = -31, .hi = 32, .fallback = 0, .first_run = 0,
-    .values = "day index (-31 to 32)", .otherwise = "starting the calendar afresh",
-    .written_by = "daily bonus"};
-inline constexpr IntKey kCurrentDayCount{
-    .name = "CurrentDayCount", .lo = 0, .hi = kNoLimit, .fallback = 0, .first_run = 0,
-    .values = "streak day (0 or more)", .otherwise = "starting a new streak",
-    .written_by = "daily bonus"};
-inline constexpr IntKey kCallTheDailyBonus{
-    .name = "CallTheDailyBonus", .lo = flag::kNo, .hi = flag::kYes, .fallback = flag::kNo,
-    .first_run = flag::kNo,
-    .values = "bonus waiting flag (0 or 1)", .otherwise = "no bonus waits",
-    .written_by = "daily bonus"};
+inline constexpr IntKey kTotalDays{.name = "TotalDays",
+                                   .lo = 0,
+                                   .hi = 31,
+                                   .fallback = 0,
+                                   .first_run = 0,
+                                   .values = "day of the month (0 to 31)",
+                                   .otherwise = "starting the calendar afresh",
+                                   .written_by = "daily bonus"};
+inline constexpr IntKey kDifferentDate{.name = "DifferentDate",
+                                       .lo = -31,
+                                       .hi = 31,
+                                       .fallback = 0,
+                                       .first_run = 0,
+                                       .values = "day difference (-31 to 31)",
+                                       .otherwise = "starting the calendar afresh",
+                                       .written_by = "daily bonus"};
+inline constexpr IntKey kPreviousvalue{.name = "Previousvalue",
+                                       .lo = -31,
+                                       .hi = 32,
+                                       .fallback = 0,
+                                       .first_run = 0,
+                                       .values = "day index (-31 to 32)",
+                                       .otherwise = "starting the calendar afresh",
+                                       .written_by = "daily bonus"};
+inline constexpr IntKey kCurrentDayCount{.name = "CurrentDayCount",
+                                         .lo = 0,
+                                         .hi = kNoLimit,
+                                         .fallback = 0,
+                                         .first_run = 0,
+                                         .values = "streak day (0 or more)",
+                                         .otherwise = "starting a new streak",
+                                         .written_by = "daily bonus"};
+inline constexpr IntKey kCallTheDailyBonus{.name = "CallTheDailyBonus",
+                                           .lo = flag::kNo,
+                                           .hi = flag::kYes,
+                                           .fallback = flag::kNo,
+                                           .first_run = flag::kNo,
+                                           .values = "bonus waiting flag (0 or 1)",
+                                           .otherwise = "no bonus waits",
+                                           .written_by = "daily bonus"};
 
 // per level (written afresh during every level)
-inline constexpr IntKey kTimePopup{
-    .name = "TimePopup", .lo = 0, .hi = popup_state::kDone, .fallback = popup_state::kDone,
-    .first_run = popup_state::kArmed,
-    .values = "pop-up state (1 armed, 2 requested, 3 done)", .otherwise = "the pop-up counts as done",
-    .written_by = "pop-up manager"};
-inline constexpr IntKey kTaskPref{
-    .name = "TaskPref", .lo = 0, .hi = popup_state::kDone, .fallback = popup_state::kDone,
-    .first_run = popup_state::kArmed,
-    .values = "pop-up state (1 armed, 2 requested, 3 done)", .otherwise = "the pop-up counts as done",
-    .written_by = "pop-up manager"};
-inline constexpr IntKey kCameraPopUp{
-    .name = "CameraPopUp", .lo = 0, .hi = popup_state::kDone, .fallback = popup_state::kDone,
-    .first_run = popup_state::kArmed,
-    .values = "pop-up state (1 armed, 2 requested, 3 done)", .otherwise = "the pop-up counts as done",
-    .written_by = "pop-up manager"};
+inline constexpr IntKey kTimePopup{.name = "TimePopup",
+                                   .lo = 0,
+                                   .hi = popup_state::kDone,
+                                   .fallback = popup_state::kDone,
+                                   .first_run = popup_state::kArmed,
+                                   .values = "pop-up state (1 armed, 2 requested, 3 done)",
+                                   .otherwise = "the pop-up counts as done",
+                                   .written_by = "pop-up manager"};
+inline constexpr IntKey kTaskPref{.name = "TaskPref",
+                                  .lo = 0,
+                                  .hi = popup_state::kDone,
+                                  .fallback = popup_state::kDone,
+                                  .first_run = popup_state::kArmed,
+                                  .values = "pop-up state (1 armed, 2 requested, 3 done)",
+                                  .otherwise = "the pop-up counts as done",
+                                  .written_by = "pop-up manager"};
+inline constexpr IntKey kCameraPopUp{.name = "CameraPopUp",
+                                     .lo = 0,
+                                     .hi = popup_state::kDone,
+                                     .fallback = popup_state::kDone,
+                                     .first_run = popup_state::kArmed,
+                                     .values = "pop-up state (1 armed, 2 requested, 3 done)",
+                                     .otherwise = "the pop-up counts as done",
+                                     .written_by = "pop-up manager"};
 inline constexpr IntKey kFirstTimePickedUp{
-    .name = "FirstTimePickedUp", .lo = 0, .hi = first_pick_up::kTutorialEnded,
-    .fallback = first_pick_up::kTutorialEnded, .first_run = first_pick_up::kArmed,
+    .name = "FirstTimePickedUp",
+    .lo = 0,
+    .hi = first_pick_up::kTutorialEnded,
+    .fallback = first_pick_up::kTutorialEnded,
+    .first_run = first_pick_up::kArmed,
     .values = "tutorial pick-up state (1 armed, 2 first child seated, 3 dismissed, 4 ended)",
     .otherwise = "the tutorial counts as ended",
     .written_by = "pop-up manager, the first child seated"};
-inline constexpr IntKey kCanClickPause{
-    .name = "CanClickPause", .lo = flag::kNo, .hi = flag::kYes, .fallback = flag::kNo,
-    .first_run = flag::kNo,
-    .values = "flag (0 or 1)", .otherwise = "the back key does not pause",
-    .written_by = "pop-up manager, the HUD"};
+inline constexpr IntKey kCanClickPause{.name = "CanClickPause",
+                                       .lo = flag::kNo,
+                                       .hi = flag::kYes,
+                                       .fallback = flag::kNo,
+                                       .first_run = flag::kNo,
+                                       .values = "flag (0 or 1)",
+                                       .otherwise = "the back key does not pause",
+                                       .written_by = "pop-up manager, the HUD"};
 inline constexpr IntKey kCanLevelFail{
-    .name = "CanLevelFail", .lo = level_fail::kMayFail, .hi = level_fail::kCompleting,
-    .fallback = level_fail::kMayFail, .first_run = level_fail::kMayFail,
+    .name = "CanLevelFail",
+    .lo = level_fail::kMayFail,
+    .hi = level_fail::kCompleting,
+    .fallback = level_fail::kMayFail,
+    .first_run = level_fail::kMayFail,
     .values = "flag (0 the countdown may fail the level, 1 it is being completed)",
     .otherwise = "the countdown may still fail the level",
     .written_by = "pop-up manager (0 when a level starts), drop-off (1)"};
-inline constexpr IntKey kLevelFailCond{
-    .name = "LevelFailCond", .lo = fail_reason::kTimeRanOut, .hi = fail_reason::kBusWrecked,
-    .fallback = std::nullopt, .first_run = 0,
-    .values = "failure reason (1 time ran out, 2 bus wrecked)",
-    .otherwise = "showing no reason",
-    .written_by = "countdown (1), bus damage (2)"};
+inline constexpr IntKey kLevelFailCond{.name = "LevelFailCond",
+                                       .lo = fail_reason::kTimeRanOut,
+                                       .hi = fail_reason::kBusWrecked,
+                                       .fallback = std::nullopt,
+                                       .first_run = 0,
+                                       .values = "failure reason (1 time ran out, 2 bus wrecked)",
+                                       .otherwise = "showing no reason",
+                                       .written_by = "countdown (1), bus damage (2)"};
 inline constexpr IntKey kCanShowSteeringWheel{
-    .name = "CanShowSteeringWheel", .lo = flag::kNo, .hi = flag::kYes, .fallback = flag::kNo,
+    .name = "CanShowSteeringWheel",
+    .lo = flag::kNo,
+    .hi = flag::kYes,
+    .fallback = flag::kNo,
     .first_run = flag::kYes,
-    .values = "flag (0 or 1)", .otherwise = "no steering wheel is shown",
+    .values = "flag (0 or 1)",
+    .otherwise = "no steering wheel is shown",
     .written_by = "level start (1), pop-ups, boarding and delivery"};
 inline constexpr IntKey kDriveMode{
-    .name = "DriveMode", .lo = drive_mode::kReverse, .hi = drive_mode::kDrive,
-    .fallback = std::nullopt, .first_run = drive_mode::kDrive,
-    .values = "drive mode (1 drive, 0 reverse)", .otherwise = "the bus keeps its direction",
+    .name = "DriveMode",
+    .lo = drive_mode::kReverse,
+    .hi = drive_mode::kDrive,
+    .fallback = std::nullopt,
+    .first_run = drive_mode::kDrive,
+    .values = "drive mode (1 drive, 0 reverse)",
+    .otherwise = "the bus keeps its direction",
     .written_by = "the HUD: 1 when a level starts, then its drive and reverse buttons"};
-inline constexpr IntKey kPauseClick{
-    .name = "PauseClick", .lo = flag::kNo, .hi = flag::kYes, .fallback = flag::kNo,
-    .first_run = flag::kNo,
-    .values = "flag (0 or 1)", .otherwise = "the pause control does not work",
-    .written_by = "driver walk-in"};
-inline constexpr IntKey kCanCallLevelComp{
-    .name = "CanCallLevelComp", .lo = flag::kNo, .hi = flag::kYes, .fallback = flag::kNo,
-    .first_run = flag::kNo,
-    .values = "flag (0 or 1)", .otherwise = "the children have not left yet",
-    .written_by = "drop-off"};
-inline constexpr IntKey kCanFitThePuzzle{
-    .name = "CanFitThePuzzle", .lo = flag::kNo, .hi = flag::kYes, .fallback = flag::kNo,
-    .first_run = flag::kNo,
-    .values = "flag (0 or 1)", .otherwise = "the puzzle accepts no piece",
-    .written_by = "sequence puzzle"};
+inline constexpr IntKey kPauseClick{.name = "PauseClick",
+                                    .lo = flag::kNo,
+                                    .hi = flag::kYes,
+                                    .fallback = flag::kNo,
+                                    .first_run = flag::kNo,
+                                    .values = "flag (0 or 1)",
+                                    .otherwise = "the pause control does not work",
+                                    .written_by = "driver walk-in"};
+inline constexpr IntKey kCanCallLevelComp{.name = "CanCallLevelComp",
+                                          .lo = flag::kNo,
+                                          .hi = flag::kYes,
+                                          .fallback = flag::kNo,
+                                          .first_run = flag::kNo,
+                                          .values = "flag (0 or 1)",
+                                          .otherwise = "the children have not left yet",
+                                          .written_by = "drop-off"};
+inline constexpr IntKey kCanFitThePuzzle{.name = "CanFitThePuzzle",
+                                         .lo = flag::kNo,
+                                         .hi = flag::kYes,
+                                         .fallback = flag::kNo,
+                                         .first_run = flag::kNo,
+                                         .values = "flag (0 or 1)",
+                                         .otherwise = "the puzzle accepts no piece",
+                                         .written_by = "sequence puzzle"};
 
 // other game keys
-inline constexpr IntKey kCountForPuzzle{
-    .name = "CountForPuzzle", .lo = 1, .hi = kPuzzleVariants, .fallback = 1, .first_run = 1,
-    .values = "puzzle counter (1 to 4)", .otherwise = "taking 1",
-    .written_by = "level complete (\"Next\")"};
-inline constexpr IntKey kDeerPuzzleCount{
-    .name = "DeerPuzzleCount", .lo = 1, .hi = kPuzzleVariants, .fallback = 1, .first_run = 1,
-    .values = "puzzle variant (1 to 4)", .otherwise = "taking 1",
-    .written_by = "sequence puzzle"};
+inline constexpr IntKey kCountForPuzzle{.name = "CountForPuzzle",
+                                        .lo = 1,
+                                        .hi = kPuzzleVariants,
+                                        .fallback = 1,
+                                        .first_run = 1,
+                                        .values = "puzzle counter (1 to 4)",
+                                        .otherwise = "taking 1",
+                                        .written_by = "level complete (\"Next\")"};
+inline constexpr IntKey kDeerPuzzleCount{.name = "DeerPuzzleCount",
+                                         .lo = 1,
+                                         .hi = kPuzzleVariants,
+                                         .fallback = 1,
+                                         .first_run = 1,
+                                         .values = "puzzle variant (1 to 4)",
+                                         .otherwise = "taking 1",
+                                         .written_by = "sequence puzzle"};
 inline constexpr IntKey kLanguageIndex{
-    .name = "LanguageIndex", .lo = 0, .hi = language::kCount - 1, .fallback = 0,
+    .name = "LanguageIndex",
+    .lo = 0,
+    .hi = language::kCount - 1,
+    .fallback = 0,
     .first_run = 0,
-    .values = "text table column (0 to 9)", .otherwise = "taking the first column",
+    .values = "text table column (0 to 9)",
+    .otherwise = "taking the first column",
     .written_by = "the key-based text system (from the device's language, then the chooser)"};
 
 // service layer
-inline constexpr TextKey kPlayerName{
-    .name = "player_name", .first_run = "", .values = "the signed-in player's name",
-    .written_by = "sign-in (deleted at sign-out)"};
-inline constexpr IntKey kLoginPageAutheticationType{
-    .name = "login_page_authetication_type", .lo = 0, .hi = kNoLimit, .fallback = std::nullopt,
-    .first_run = 0,
-    .values = "login type number", .otherwise = "taking no sign-in",
-    .written_by = "sign-in (deleted at sign-out)"};
+inline constexpr TextKey kPlayerName{.name = "player_name",
+                                     .first_run = "",
+                                     .values = "the signed-in player's name",
+                                     .written_by = "sign-in (deleted at sign-out)"};
+inline constexpr IntKey kLoginPageAutheticationType{.name = "login_page_authetication_type",
+                                                    .lo = 0,
+                                                    .hi = kNoLimit,
+                                                    .fallback = std::nullopt,
+                                                    .first_run = 0,
+                                                    .values = "login type number",
+                                                    .otherwise = "taking no sign-in",
+                                                    .written_by = "sign-in (deleted at sign-out)"};
 inline constexpr TextKey kPreviousPkg{
-    .name = "previous_pkg", .first_run = "",
+    .name = "previous_pkg",
+    .first_run = "",
     .values = "application identifier of the house ad downloaded last",
     .written_by = "house ad"};
-inline constexpr TextKey kLastDownloadTime{
-    .name = "last_download_time", .first_run = "",
-    .values = "time of the last house ad download", .written_by = "house ad"};
+inline constexpr TextKey kLastDownloadTime{.name = "last_download_time",
+                                           .first_run = "",
+                                           .values = "time of the last house ad download",
+                                           .written_by = "house ad"};
 inline constexpr TextKey kNotificationIds{
-    .name = "NotificationIds", .first_run = "",
+    .name = "NotificationIds",
+    .first_run = "",
     .values = "scheduled notification identifiers, each followed by \"#\"",
     .written_by = "local notifications"};
 inline constexpr TextKey kCountIncreasedOnInstall{
-    .name = "CountIncreasedOnInstall", .first_run = "",
-    .values = "\"Increased\" once the install was counted", .written_by = "start-up"};
+    .name = "CountIncreasedOnInstall",
+    .first_run = "",
+    .values = "\"Increased\" once the install was counted",
+    .written_by = "start-up"};
 
 /// Every integer key, and every text key, declared above.
-inline constexpr auto kAllIntKeys = std::to_array<const IntKey*>({
-    &kSelectedLanguage, &kMusicOn, &kSoundOn, &kInitialPrefs, &kControltypeSelected,
-    &kIntroLevelIsDone, &kUnlockedLevels, &kSelectedLevel, &kSelectedBusNo, &kTotalCoins,
-    &kBusOwned, &kBusColor, &kBusColorBought, &kTotalDays, &kDifferentDate, &kPreviousvalue,
-    &kCurrentDayCount, &kCallTheDailyBonus, &kTimePopup, &kTaskPref, &kCameraPopUp,
-    &kFirstTimePickedUp, &kCanClickPause, &kCanLevelFail, &kLevelFailCond,
-    &kCanShowSteeringWheel, &kDriveMode, &kPauseClick, &kCanCallLevelComp, &kCanFitThePuzzle,
-    &kCountForPuzzle, &kDeerPuzzleCount, &kLanguageIndex, &kLoginPageAutheticationType});
-inline constexpr auto kAllTextKeys = std::to_array<const TextKey*>({
-    &kMusicSwitch, &kSoundSwitch,  &kPlayerName,      &kPreviousPkg,
-    &kLastDownloadTime, &kNotificationIds, &kCountIncreasedOnInstall});
+inline constexpr auto kAllIntKeys = std::to_array<const IntKey*>({&kSelectedLanguage,
+                                                                  &kMusicOn,
+                                                                  &kSoundOn,
+                                                                  &kInitialPrefs,
+                                                                  &kControltypeSelected,
+                                                                  &kIntroLevelIsDone,
+                                                                  &kUnlockedLevels,
+                                                                  &kSelectedLevel,
+                                                                  &kSelectedBusNo,
+                                                                  &kTotalCoins,
+                                                                  &kBusOwned,
+                                                                  &kBusColor,
+                                                                  &kBusColorBought,
+                                                                  &kTotalDays,
+                                                                  &kDifferentDate,
+                                                                  &kPreviousvalue,
+                                                                  &kCurrentDayCount,
+                                                                  &kCallTheDailyBonus,
+                                                                  &kTimePopup,
+                                                                  &kTaskPref,
+                                                                  &kCameraPopUp,
+                                                                  &kFirstTimePickedUp,
+                                                                  &kCanClickPause,
+                                                                  &kCanLevelFail,
+                                                                  &kLevelFailCond,
+                                                                  &kCanShowSteeringWheel,
+                                                                  &kDriveMode,
+                                                                  &kPauseClick,
+                                                                  &kCanCallLevelComp,
+                                                                  &kCanFitThePuzzle,
+                                                                  &kCountForPuzzle,
+                                                                  &kDeerPuzzleCount,
+                                                                  &kLanguageIndex,
+                                                                  &kLoginPageAutheticationType});
+inline constexpr auto kAllTextKeys = std::to_array<const TextKey*>(
+    {&kMusicSwitch, &kSoundSwitch, &kPlayerName, &kPreviousPkg, &kLastDownloadTime,
+     &kNotificationIds, &kCountIncreasedOnInstall});
 
 /// "Bus" + N: bus N is owned (1).
 std::string bus(int bus_number);

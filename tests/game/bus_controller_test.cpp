@@ -105,13 +105,13 @@ TEST_P(PedalAgainstTheRoll, BrakesTheRollThenDrivesTheChosenWay) {
     EXPECT_EQ(bus.reversing, c.chosen_mode == 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothDirections, PedalAgainstTheRoll,
-    ::testing::Values(AgainstTheRoll{0, 1}, AgainstTheRoll{1, 0}),
-    [](const ::testing::TestParamInfo<AgainstTheRoll>& info) {
-        return info.param.chosen_mode == 1 ? std::string("DriveWhileRollingBackwards")
-                                           : std::string("ReverseWhileRollingForwards");
-    });
+INSTANTIATE_TEST_SUITE_P(BothDirections, PedalAgainstTheRoll,
+                         ::testing::Values(AgainstTheRoll{0, 1}, AgainstTheRoll{1, 0}),
+                         [](const ::testing::TestParamInfo<AgainstTheRoll>& info) {
+                             return info.param.chosen_mode == 1
+                                        ? std::string("DriveWhileRollingBackwards")
+                                        : std::string("ReverseWhileRollingForwards");
+                         });
 
 TEST_F(BusTest, ADriveModeThatIsNeitherKeepsTheDirectionAndIsLoggedOnce) {
     BusController& bus = make_bus();

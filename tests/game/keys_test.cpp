@@ -81,8 +81,8 @@ TEST(KeysTest, ReadGivesValuesWithAMeaningElseTheDeclaredFallback) {
         {keys::kUnlockedLevels, std::int32_t{2147483647}, 2147483647, nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.key.name << " stored "
-                                          << (c.stored ? shown(*c.stored) : "nothing"));
+        SCOPED_TRACE(::testing::Message()
+                     << c.key.name << " stored " << (c.stored ? shown(*c.stored) : "nothing"));
         auto prefs = make_memory_store();
         Log log(false);
         if (c.stored) {

@@ -45,7 +45,7 @@ TEST(Listeners, ChangesDuringANotificationAreSafe) {
         const char* name;
         // Runs inside listener "b" during the first event; `subs` holds a, b, c.
         std::function<void(std::vector<Subscription>& subs, Listeners<int>& source,
-                            std::vector<std::string>& heard)>
+                           std::vector<std::string>& heard)>
             act;
         std::vector<std::string> want;
     };
@@ -111,12 +111,14 @@ TEST(Listeners, TheStoreAndTheLogTakeAnyNumberOfListeners) {
         // The trace's own log line while the store notifies.
         log.info("wrote " + c.key);
     });
-    Subscription hud = store->subscribe([&](const StoreChange& c) { heard.push_back("hud " + c.key); });
+    Subscription hud =
+        store->subscribe([&](const StoreChange& c) { heard.push_back("hud " + c.key); });
     Subscription log_a = log.subscribe([&](const LogLine& l) {
         heard.push_back("log a: " + l.text);
         if (l.text == "wrote TotalCoins") log.info("echo");  // a listener that logs
     });
-    Subscription log_b = log.subscribe([&](const LogLine& l) { heard.push_back("log b: " + l.text); });
+    Subscription log_b =
+        log.subscribe([&](const LogLine& l) { heard.push_back("log b: " + l.text); });
     store->set_int("TotalCoins", 5);
     hud.reset();
     log_b.reset();

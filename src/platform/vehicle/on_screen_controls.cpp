@@ -13,8 +13,8 @@ constexpr std::uint64_t kLookupInterval = 30;
 
 void OnScreenControls::find(Game& game) {
     if (game.current_frame() < next_lookup_frame_ && !lost()) return;
-    const std::string* wanted[kControlCount] = {&names.accelerator, &names.brake,
-                                                &names.left,        &names.right,
+    const std::string* wanted[kControlCount] = {&names.accelerator,    &names.brake,
+                                                &names.left,           &names.right,
                                                 &names.steering_wheel, &names.handbrake};
     bool missing = false;
     for (std::size_t i = 0; i < kControlCount; ++i) {

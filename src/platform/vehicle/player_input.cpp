@@ -98,8 +98,9 @@ float PlayerInput::read_wheel(const Input& in, const OnScreenControls& on_screen
         }
     } else {
         const float back = wheel_return_speed * dt;
-        wheel_angle_ =
-            std::abs(wheel_angle_) <= back ? 0.0f : wheel_angle_ - std::copysign(back, wheel_angle_);
+        wheel_angle_ = std::abs(wheel_angle_) <= back
+                           ? 0.0f
+                           : wheel_angle_ - std::copysign(back, wheel_angle_);
     }
     return wheel_full_lock > 0 ? wheel_angle_ / wheel_full_lock : 0.0f;
 }

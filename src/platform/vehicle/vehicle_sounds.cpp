@@ -8,11 +8,11 @@
 namespace mr {
 
 namespace {
-constexpr float kBraking = 0.5f;          // brake input that counts as braking
-constexpr float kAudibleSpeed = 3.0f;     // m/s: wind and brake sounds from here on
-constexpr float kSkidSlip = 0.6f;         // wheel slip that skids audibly
-constexpr float kSkidSpeed = 2.0f;        // m/s
-constexpr float kSoftBumpPerKg = 0.05f;   // impulse per kg below which a hit is silent
+constexpr float kBraking = 0.5f;         // brake input that counts as braking
+constexpr float kAudibleSpeed = 3.0f;    // m/s: wind and brake sounds from here on
+constexpr float kSkidSlip = 0.6f;        // wheel slip that skids audibly
+constexpr float kSkidSpeed = 2.0f;       // m/s
+constexpr float kSoftBumpPerKg = 0.05f;  // impulse per kg below which a hit is silent
 }  // namespace
 
 void VehicleSounds::update(const physics::Vehicle& v, const DriverControls& applied,
