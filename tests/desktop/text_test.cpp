@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,6 +27,11 @@ struct DirectionCase {
     TextDirection direction;
     bool rtl;
 };
+// Test output names the case.
+void PrintTo(const DirectionCase& c, std::ostream* os) {
+    constexpr const char* kDirections[] = {"automatic", "left_to_right", "right_to_left"};
+    *os << "\"" << c.text << "\" " << kDirections[static_cast<int>(c.direction)];
+}
 
 class DirectionTest : public ::testing::TestWithParam<DirectionCase> {};
 
@@ -52,6 +59,10 @@ struct RunCase {
     bool rtl_paragraph;
     std::vector<std::pair<std::string, bool>> runs;  // visual order: text, right-to-left
 };
+// Test output names the case.
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RunTest : public ::testing::TestWithParam<RunCase> {};
 
@@ -145,6 +156,10 @@ struct CoverageCase {
     Script script;
     const char* family_prefix;
 };
+// Test output names the case.
+void PrintTo(const CoverageCase& c, std::ostream* os) {
+    *os << "\"" << c.text << "\"";
+}
 
 class FontChoiceTest : public ShapingTest, public ::testing::WithParamInterface<CoverageCase> {};
 
