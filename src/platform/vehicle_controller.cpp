@@ -5,7 +5,7 @@
 // The frame of a driven vehicle: update() finds and shows the on-screen controls, reads
 // the player (unless the computer drives), applies the game's rules and the controls, and
 // plays the sounds; fixed_update() lets the computer drive one physics step; late_update()
-// turns the wheel picture once everything has moved.
+// turns the wheel picture and marks the held controls once everything has moved.
 
 namespace mr {
 
@@ -50,7 +50,7 @@ void VehicleController::update() {
                            game().time().delta_time(), physics_.applied().reverse),
               false);
     }
-    on_screen_.mirror(player_.wheel_angle(), physics_.applied());
+    on_screen_.mirror(player_.wheel_angle(), physics_.applied(), !computer_.driving());
     // Followed while the sounds are off too, so switching them on plays nothing stale.
     sounds_.update(*v, physics_.applied(), physics_.engine_running(), sounds_allowed());
 }

@@ -1,5 +1,7 @@
 #include "platform/vehicle/on_screen_controls.h"
 
+#include <utility>
+
 #include "platform/game.h"
 #include "platform/input.h"
 #include "platform/ui.h"
@@ -51,16 +53,27 @@ void OnScreenControls::show(bool wheel, bool arrows) {
     set(Control::right, arrows);
 }
 
-void OnScreenControls::mirror(float wheel_angle, const DriverControls& applied) {
+void OnScreenControls::mirror(float wheel_angle, const DriverControls& applied, bool by_player) {
     wheel_angle_ = wheel_shown_ ? wheel_angle : 0.0f;
-    accelerator_ = applied.accelerator;
-    brake_ = applied.brake;
+    applied_ = applied;
+    by_player_ = by_player;
 }
 
 void OnScreenControls::draw() const {
-    if (!wheel_shown_) return;
-    if (GameObject* w = object(Control::steering_wheel))
-        w->transform().set_local_euler_angles({0.0f, 0.0f, -wheel_angle_});
+    if (wheel_shown_)
+        if (GameObject* w = object(Control::steering_wheel))
+            w->transform().set_local_euler_angles({0.0f, 0.0f, -wheel_angle_});
+    // Held controls show pressed in, as the rules left them (a pedal let go while the bus
+    // must stand shows released).
+    const std::pair<Control, bool> held[] = {
+        {Control::accelerator, by_player_ && applied_.accelerator.pressed},
+        {Control::brake, by_player_ && applied_.brake.pressed},
+        {Control::left, by_player_ && applied_.left.pressed},
+        {Control::right, by_player_ && applied_.right.pressed},
+        {Control::handbrake, by_player_ && applied_.handbrake}};
+    for (const auto& [c, on] : held)
+        if (GameObject* o = object(c))
+            if (UiElement* e = o->get_component<UiElement>()) e->held = on;
 }
 
 const UiElement* OnScreenControls::element(Control control) const {

@@ -44,9 +44,11 @@ public:
     void find(Game& game);
     /// Shows the steering wheel or the arrows (or neither).
     void show(bool wheel, bool arrows);
-    /// Remembers the wheel's turn and the pedals as applied, for the screen to show.
-    void mirror(float wheel_angle, const DriverControls& applied);
-    /// Turns the wheel picture to the remembered angle (after everything else has moved).
+    /// Remembers the wheel's turn and the controls as applied, for the screen to show;
+    /// `by_player` false (the computer drives) shows no control held.
+    void mirror(float wheel_angle, const DriverControls& applied, bool by_player);
+    /// Turns the wheel picture to the remembered angle and marks the held controls
+    /// (UiElement::held: pressed in, as the rules left them), after everything has moved.
     void draw() const;
 
     /// The control's interface element while it is found and active, else null.
@@ -62,9 +64,9 @@ public:
     /// The wheel picture's turn in degrees (positive clockwise).
     float wheel_angle() const { return wheel_angle_; }
     /// The accelerator pedal as last applied (its pressed state is what a HUD shows).
-    const PedalState& accelerator() const { return accelerator_; }
+    const PedalState& accelerator() const { return applied_.accelerator; }
     /// The brake pedal as last applied.
-    const PedalState& brake() const { return brake_; }
+    const PedalState& brake() const { return applied_.brake; }
 
 private:
     GameObject* object(Control control) const;
@@ -75,7 +77,8 @@ private:
     bool wheel_shown_ = false;
     bool arrows_shown_ = false;
     float wheel_angle_ = 0.0f;
-    PedalState accelerator_, brake_;
+    DriverControls applied_;
+    bool by_player_ = true;
 };
 
 }  // namespace mr
