@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "frontend/screen_language.h"
 #include "frontend/screen_music.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
@@ -35,6 +36,9 @@ void SelectLanguage::load(FieldReader& r) {
 
 void SelectLanguage::start() {
     Audio = set_up_screen_music(*this, BgAudio, "Language screen");
+    // The screen's own captions speak the language the player comes from (the menu's);
+    // the language names under the flags are each in their own language.
+    if (const auto n = screen_language(game())) localize_scene(game(), *n);
     // Leaving without a choice means English.
     prefs().set_int(keys::kSelectedLanguage, language::kEnglish);
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/game.h"
+#include "platform/label_text.h"
 #include "platform/physics_components.h"
 #include "platform/render_components.h"
 
@@ -329,6 +330,7 @@ void register_engine_components(ComponentTypes& types) {
         r.read("font_size", l.font_size);
         r.read("bold", l.bold);
         l.align = read_align(r, l.align);
+        read_label_text(r, l);
         return l;
     });
     types.add("Image", [](GameObject& o, FieldReader& r) -> Component& {

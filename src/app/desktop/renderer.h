@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -57,6 +58,17 @@ struct RenderStats {
     std::uint64_t text_rasterised = 0;   ///< text blocks shaped since the renderer was made
 };
 
+/// One text of the last frame as it was drawn (window pixels, top-left origin).
+struct DrawnText {
+    std::string text;            ///< the text item's text
+    ReferenceRect box;           ///< its box in window pixels
+    ReferenceRect ink;           ///< where its ink landed, window pixels
+    int asked_pixel_size = 0;    ///< the size the item asked for
+    int pixel_size = 0;          ///< the size fitting chose
+    int lines = 0;               ///< lines drawn
+    int missing_glyphs = 0;      ///< characters drawn as the missing-glyph box
+};
+
 /// Draws frame descriptions into the current GL context's default framebuffer.
 class Renderer {
 public:
@@ -85,6 +97,8 @@ public:
     glm::ivec2 texture_size(const std::string& key);
     /// Counters of the last frame.
     const RenderStats& stats() const;
+    /// Every text of the last frame, in drawing order.
+    const std::vector<DrawnText>& drawn_texts() const;
 
 private:
     Renderer();
