@@ -158,8 +158,8 @@ TEST(MenuTest, SettingsLabelsFollowTheLanguage) {
         EXPECT_EQ(on(fe, "ForOtherLangSettings"), c.language != 1);
         const Vec3 sound_now = fe.component<Label>("Sound")->transform().local_position();
         const Vec3 music_now = fe.component<Label>("Music")->transform().local_position();
-        EXPECT_EQ(sound_now, c.japanese_layout ? Vec3(-147, -233, sound_at.z) : sound_at);
-        EXPECT_EQ(music_now, c.japanese_layout ? Vec3(75, -233, music_at.z) : music_at);
+        EXPECT_EQ(sound_now, c.japanese_layout ? Vec3(-147, -208, sound_at.z) : sound_at);
+        EXPECT_EQ(music_now, c.japanese_layout ? Vec3(75, -208, music_at.z) : music_at);
         EXPECT_EQ(fe.game().log().contains("no language number"),
                   c.language < 0 || c.language > 10);
     }
