@@ -6,6 +6,7 @@
 #include "frontend/screen_music.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
+#include "platform/text_table.h"
 #include "state/keys.h"
 
 namespace mr::game {
@@ -44,7 +45,14 @@ void SelectLanguage::start() {
 }
 
 void SelectLanguage::SelectLanguGeFun(const std::string& Language) {
-    const auto n = language_of_button(Language);
+    auto n = language_of_button(Language);
+    // A language added to the text table after the first ten has a button named after its
+    // column ("Spanish" for a column headed Spanish).
+    if (!n) {
+        const auto column = text_table(game()).language_index(Language);
+        if (column && *column >= static_cast<std::size_t>(language::kCount))
+            n = static_cast<int>(*column) + 1;
+    }
     if (!n) {
         log().errorf("No language button is called \"{}\"; staying on the language screen",
                      Language);

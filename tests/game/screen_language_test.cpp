@@ -12,7 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include "frontend/screen_language.h"
+#include "frontend/select_language.h"
 #include "frontend_fixture.h"
 #include "platform/label_text.h"
 #include "platform/log.h"
@@ -169,6 +172,67 @@ TEST(ScreenLanguageTest, WithoutATextTableEveryScreenKeepsItsTexts) {
     // A language number still counts as one; there is just nothing to write.
     game.prefs().set_int(keys::kSelectedLanguage, language::kFrench);
     EXPECT_EQ(screen_language(game), language::kFrench);
+}
+
+
+// The game's assets with an eleventh column added to the text table: "Spanish", each text
+// "es:" followed by the English one.
+class AddedLanguageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("mr-added-language-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_ / "text");
+        for (const auto& entry : std::filesystem::directory_iterator(kAssets)) {
+            if (entry.path().filename() != "text")
+                std::filesystem::create_directory_symlink(entry.path(),
+                                                          dir_ / entry.path().filename());
+        }
+        std::ifstream in(kAssets / kTextTableFile);
+        std::ofstream out(dir_ / kTextTableFile);
+        std::string line;
+        bool header = true;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line[0] != '#') {
+                std::vector<std::string> cells;
+                std::size_t at = 0;
+                for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos;
+                     at = tab + 1)
+                    cells.push_back(line.substr(at, tab - at));
+                cells.push_back(line.substr(at));
+                // After Dutch (cell 10), before the note.
+                cells.insert(cells.begin() + 11, header ? "Spanish" : "es:" + cells[1]);
+                line.clear();
+                for (std::size_t i = 0; i < cells.size(); ++i)
+                    line += (i ? "\t" : "") + cells[i];
+                header = false;
+            }
+            out << line << "\n";
+        }
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::filesystem::path dir_;
+};
+
+TEST_F(AddedLanguageTest, AColumnIsALanguageWithItsOwnButton) {
+    GameConfig config;
+    config.echo_log = false;
+    config.asset_dir = dir_;
+    Game game(std::move(config));
+    register_game(game);
+    EXPECT_EQ(text_table(game).language_count(), 11u);
+    ASSERT_TRUE(game.boot(scene_names::kSelectLanguage));
+    game.frame(1.0 / 60);
+    // A button named after the column stores its number and opens the menu in it.
+    game.find("LanguageScreen")->get_component<SelectLanguage>()->SelectLanguGeFun("Spanish");
+    for (int i = 0; i < 3; ++i) game.frame(1.0 / 60);
+    EXPECT_EQ(game.prefs().get_int(keys::kSelectedLanguage), 11);
+    ASSERT_EQ(game.scenes().active_scene_name(), "Menu");
+    EXPECT_EQ(game.find_any("PlayText")->get_component<Label>()->text, "es:Play");
+    EXPECT_EQ(game.find_any("GameBy")->get_component<Label>()->text,
+              "es:Game by Morning Route Studio");
+    EXPECT_FALSE(game.log().contains("no language number"));
 }
 
 }  // namespace
