@@ -4,8 +4,8 @@
 //
 // A screen reads "SelectedLanguage" when it starts. 2 and on write that column of the
 // table into every label that names a key. 1 (English) writes nothing on most screens (the
-// scene's texts and sizes are the English ones); the loading screens write it too. 0 (never chosen) and any number without a language keep the
-// scene's texts; a number other than 0 is logged.
+// scene's texts and sizes are the English ones); the loading screens write it too. 0 (never chosen)
+// and any number without a language keep the scene's texts; a number other than 0 is logged.
 
 #include <optional>
 #include <string_view>

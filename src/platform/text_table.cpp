@@ -56,9 +56,10 @@ TextTable TextTable::parse(std::string_view text, std::string_view source, Log& 
         table.languages_.push_back(language_name_key(header[i]));
     const std::size_t n = table.languages_.size();
     if (n == 0) {
-        log.errorf("Text table {}: the first line names no languages; every screen keeps its "
-                   "own texts",
-                   source);
+        log.errorf(
+            "Text table {}: the first line names no languages; every screen keeps its "
+            "own texts",
+            source);
         return table;
     }
     std::unordered_map<std::string, std::size_t> first_line;
@@ -78,13 +79,15 @@ TextTable TextTable::parse(std::string_view text, std::string_view source, Log& 
             continue;
         }
         if (cells.size() < n + 1) {
-            log.errorf("Text table {} line {}: key \"{}\" has {} of {} texts; the missing "
-                       "languages keep the scene's text",
-                       source, number, key, cells.size() - 1, n);
+            log.errorf(
+                "Text table {} line {}: key \"{}\" has {} of {} texts; the missing "
+                "languages keep the scene's text",
+                source, number, key, cells.size() - 1, n);
         } else if (cells.size() > n + 2) {
-            log.errorf("Text table {} line {}: key \"{}\" has {} cells after its texts and "
-                       "note; they are ignored",
-                       source, number, key, cells.size() - n - 2);
+            log.errorf(
+                "Text table {} line {}: key \"{}\" has {} cells after its texts and "
+                "note; they are ignored",
+                source, number, key, cells.size() - n - 2);
         }
         Row row;
         row.texts.resize(n);
@@ -101,8 +104,7 @@ TextTable TextTable::parse(std::string_view text, std::string_view source, Log& 
 TextTable TextTable::load_file(const std::filesystem::path& file, Log& log) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        log.errorf("Text table {} cannot be read; every screen keeps its own texts",
-                   file.string());
+        log.errorf("Text table {} cannot be read; every screen keeps its own texts", file.string());
         return {};
     }
     std::ostringstream text;

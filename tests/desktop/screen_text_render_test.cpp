@@ -111,13 +111,12 @@ TEST_P(ScreenTextRender, EveryTextStaysInItsBoxWithEveryGlyph) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllLanguages, ScreenTextRender,
-    ::testing::Combine(::testing::ValuesIn(kScreens), ::testing::Range(1, 11)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" +
-               kLanguages[std::get<1>(info.param) - 1];
-    });
+INSTANTIATE_TEST_SUITE_P(AllLanguages, ScreenTextRender,
+                         ::testing::Combine(::testing::ValuesIn(kScreens), ::testing::Range(1, 11)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    kLanguages[std::get<1>(info.param) - 1];
+                         });
 
 }  // namespace
 }  // namespace mr::desktop

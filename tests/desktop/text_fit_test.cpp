@@ -66,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"shrinks", "Einstellungen", 150, 50, 12, false, 0, 1, false},
                       FitCase{"wraps_below_the_floor", kLong, 400, 120, 24, true, 30, 3, false},
                       FitCase{"fits_nowhere", kLong, 200, 30, 24, false, 24, 1, true},
-                      FitCase{"arabic_shrinks", "لعبة بواسطة Morning Route Studio", 250, 40,
-                              12, false, 0, 1, false}),
+                      FitCase{"arabic_shrinks", "لعبة بواسطة Morning Route Studio", 250, 40, 12,
+                              false, 0, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

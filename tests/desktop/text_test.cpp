@@ -297,9 +297,9 @@ TEST_F(ShapingTest, JapaneseWrapsWithoutSpaces) {
 }
 
 TEST_F(ShapingTest, CharactersNoFontHasAreCounted) {
-    EXPECT_EQ(text_.render("Paramètres إعدادات 設定", 24, TextDirection::automatic, false)
-                  .missing_glyphs,
-              0);
+    EXPECT_EQ(
+        text_.render("Paramètres إعدادات 設定", 24, TextDirection::automatic, false).missing_glyphs,
+        0);
     // Private-use code points are in no font.
     EXPECT_EQ(text_.render("A\xEE\x80\x80\xEE\x80\x81", 24, TextDirection::automatic, false)
                   .missing_glyphs,

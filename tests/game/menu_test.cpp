@@ -11,9 +11,9 @@
 
 #include "frontend/menu.h"
 #include "frontend/screen_language.h"
-#include "platform/text_table.h"
 #include "frontend_fixture.h"
 #include "platform/app_services.h"
+#include "platform/text_table.h"
 #include "state/keys.h"
 
 namespace mr::game {
@@ -151,9 +151,9 @@ TEST(MenuTest, SettingsLabelsFollowTheLanguage) {
             EXPECT_EQ(l->font_size, sizes[i] ? sizes[i] : before[i].font_size) << names[i];
         }
         EXPECT_EQ(fe.text("NoticeText"),
-                  c.other_language
-                      ? text_table(fe.game()).text("Notice", static_cast<std::size_t>(c.language - 1))
-                      : before[5].text);
+                  c.other_language ? text_table(fe.game()).text(
+                                         "Notice", static_cast<std::size_t>(c.language - 1))
+                                   : before[5].text);
         // The English flag is the way back to English: it shows for every value but English.
         EXPECT_EQ(on(fe, "ForOtherLangSettings"), c.language != 1);
         const Vec3 sound_now = fe.component<Label>("Sound")->transform().local_position();

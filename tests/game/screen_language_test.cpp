@@ -38,8 +38,8 @@ TEST(TextTableFileTest, EveryRowHasTenTextsAndSaysWhereTheyComeFrom) {
     const TextTable t = game_table(log);
     EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
     // Columns in the order of the language numbers.
-    const std::vector<std::string> languages{"ENGLISH", "ARABIC",  "JAPANESE",  "FRENCH",
-                                             "FINNISH", "GERMAN",  "ITALIAN",   "NORWEGIAN",
+    const std::vector<std::string> languages{"ENGLISH", "ARABIC", "JAPANESE", "FRENCH",
+                                             "FINNISH", "GERMAN", "ITALIAN",  "NORWEGIAN",
                                              "SWEDISH", "DUTCH"};
     ASSERT_EQ(t.language_count(), languages.size());
     for (std::size_t i = 0; i < languages.size(); ++i) EXPECT_EQ(t.language_name(i), languages[i]);
@@ -59,7 +59,8 @@ struct SceneLabel {
     nlohmann::json fields;
 };
 
-void collect_labels(const nlohmann::json& o, const std::string& file, std::vector<SceneLabel>& out) {
+void collect_labels(const nlohmann::json& o, const std::string& file,
+                    std::vector<SceneLabel>& out) {
     for (const auto& c : o.value("components", nlohmann::json::array())) {
         if (c.value("type", "") == "Label") out.push_back({file, o.value("name", "?"), c});
     }
@@ -174,7 +175,6 @@ TEST(ScreenLanguageTest, WithoutATextTableEveryScreenKeepsItsTexts) {
     EXPECT_EQ(screen_language(game), language::kFrench);
 }
 
-
 // The game's assets with an eleventh column added to the text table: "Spanish", each text
 // "es:" followed by the English one.
 class AddedLanguageTest : public ::testing::Test {
@@ -204,8 +204,7 @@ protected:
                 // After Dutch (cell 10), before the note.
                 cells.insert(cells.begin() + 11, header ? "Spanish" : "es:" + cells[1]);
                 line.clear();
-                for (std::size_t i = 0; i < cells.size(); ++i)
-                    line += (i ? "\t" : "") + cells[i];
+                for (std::size_t i = 0; i < cells.size(); ++i) line += (i ? "\t" : "") + cells[i];
                 header = false;
             }
             out << line << "\n";

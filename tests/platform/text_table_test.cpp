@@ -46,17 +46,19 @@ TEST(TextTableTest, DamagedLinesKeepWhatCanBeRead) {
     struct Case {
         const char* name;
         std::string text;
-        std::string key;      // looked up in language 0 and 1
-        const char* first;    // nullptr: no text
+        std::string key;    // looked up in language 0 and 1
+        const char* first;  // nullptr: no text
         const char* second;
-        const char* logged;   // nullptr: nothing logged
+        const char* logged;  // nullptr: nothing logged
     };
     const std::vector<Case> cases{
         {"repeated_key_first_wins", "K\tA\tB\nx\t1\t2\nx\t3\t4\n", "x", "1", "2", "repeats line 2"},
         {"short_line_keeps_its_cells", "K\tA\tB\nx\t1\n", "x", "1", nullptr, "has 1 of 2 texts"},
         {"empty_cell_is_no_text", "K\tA\tB\nx\t\t2\n", "x", nullptr, "2", nullptr},
-        {"comments_and_blank_lines", "K\tA\tB\n# about x\n\n   \nx\t1\t2\n", "x", "1", "2", nullptr},
-        {"windows_line_ends_and_mark", "\xEF\xBB\xBFK\tA\tB\r\nx\t1\t2\r\n", "x", "1", "2", nullptr},
+        {"comments_and_blank_lines", "K\tA\tB\n# about x\n\n   \nx\t1\t2\n", "x", "1", "2",
+         nullptr},
+        {"windows_line_ends_and_mark", "\xEF\xBB\xBFK\tA\tB\r\nx\t1\t2\r\n", "x", "1", "2",
+         nullptr},
         {"no_key", "K\tA\tB\n\t1\t2\nx\t1\t2\n", "x", "1", "2", "no key"},
         {"cells_after_the_note", "K\tA\tB\nx\t1\t2\tnote\tstray\n", "x", "1", "2",
          "1 cells after its texts"},
@@ -89,8 +91,7 @@ TEST(TextTableTest, MissingFileIsLoggedAndGivesAnEmptyTable) {
 }
 
 TEST(TextTableTest, ValuesGoIntoTheirPlaces) {
-    const std::map<std::string, std::string> values{{"studio", "Morning Route Studio"},
-                                                    {"n", "3"}};
+    const std::map<std::string, std::string> values{{"studio", "Morning Route Studio"}, {"n", "3"}};
     struct Case {
         const char* pattern;
         const char* expected;
@@ -189,8 +190,8 @@ TEST(LabelFitFloorTest, FloorIsThreeFifthsButNeverAboveTheSize) {
     struct Case {
         int size, min, floor;
     };
-    for (const Case& c : std::vector<Case>{{30, 0, 18}, {16, 0, 12}, {10, 0, 10}, {40, 16, 16},
-                                           {20, 30, 20}}) {
+    for (const Case& c :
+         std::vector<Case>{{30, 0, 18}, {16, 0, 12}, {10, 0, 10}, {40, 16, 16}, {20, 30, 20}}) {
         Label l;
         l.font_size = c.size;
         l.min_font_size = c.min;

@@ -841,7 +841,7 @@ TextTexture Renderer::Impl::text_texture(const TextItem& item, int pixel_size, i
         item.align, max_width);
     TextTexture value;
     if (bitmap.width > 0 && bitmap.height > 0) {
-        value = {upload_coverage(bitmap), bitmap.width,  bitmap.height,
+        value = {upload_coverage(bitmap), bitmap.width, bitmap.height,
                  ink_box(bitmap),         bitmap.lines, bitmap.missing_glyphs};
     }
     const std::size_t bytes =
@@ -883,10 +883,10 @@ bool inside(const ReferenceRect& ink, const ReferenceRect& box) {
 
 FitChoice Renderer::Impl::fit_text(const TextItem& item, const ReferenceRect& box, int pixel_size,
                                    int floor_size) {
-    const std::string key = fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}", pixel_size, floor_size,
-                                        std::lround(box.width), std::lround(box.height),
-                                        item.wrap, item.bold, static_cast<int>(item.align),
-                                        static_cast<int>(item.direction), item.text);
+    const std::string key =
+        fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}", pixel_size, floor_size, std::lround(box.width),
+                    std::lround(box.height), item.wrap, item.bold, static_cast<int>(item.align),
+                    static_cast<int>(item.direction), item.text);
     if (auto it = fits.find(key); it != fits.end()) return it->second;
     if (fits.size() > 4096) fits.clear();
     const auto fits_at = [&](int size, int max_width) {
@@ -905,8 +905,8 @@ FitChoice Renderer::Impl::fit_text(const TextItem& item, const ReferenceRect& bo
         if (size <= floor_size) break;
         int next = size - 1;
         if (t.width > 0 && static_cast<float>(t.ink.width) > box.width)
-            next = std::min(next, static_cast<int>(std::floor(static_cast<float>(size) *
-                                                              box.width / t.ink.width)));
+            next = std::min(next, static_cast<int>(std::floor(static_cast<float>(size) * box.width /
+                                                              t.ink.width)));
         size = std::max(floor_size, next);
     }
     // Then on more lines, largest size first.
@@ -966,15 +966,15 @@ void Renderer::Impl::ui_pass(const FrameDescription& frame, glm::ivec2 size) {
         } else if (const auto* label = std::get_if<TextItem>(&item)) {
             if (label->text.empty() || label->font_size <= 0.0f) continue;
             const auto to_pixels = [&](float reference_size) {
-                return std::max(1, static_cast<int>(
-                                       std::lround(reference_size * fb.y / kReferenceHeight)));
+                return std::max(
+                    1, static_cast<int>(std::lround(reference_size * fb.y / kReferenceHeight)));
             };
             const int asked = to_pixels(label->font_size);
             const ReferenceRect r = reference_to_window(label->rect, size);
             FitChoice choice{asked, 0, true};
             if (label->fit && r.width > 0 && r.height > 0) {
-                choice = fit_text(*label, r, asked,
-                                  std::min(asked, to_pixels(label->min_font_size)));
+                choice =
+                    fit_text(*label, r, asked, std::min(asked, to_pixels(label->min_font_size)));
             }
             const TextTexture t = text_texture(*label, choice.pixel_size, choice.max_width);
             if (t.id == 0) continue;

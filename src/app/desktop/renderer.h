@@ -60,13 +60,13 @@ struct RenderStats {
 
 /// One text of the last frame as it was drawn (window pixels, top-left origin).
 struct DrawnText {
-    std::string text;            ///< the text item's text
-    ReferenceRect box;           ///< its box in window pixels
-    ReferenceRect ink;           ///< where its ink landed, window pixels
-    int asked_pixel_size = 0;    ///< the size the item asked for
-    int pixel_size = 0;          ///< the size fitting chose
-    int lines = 0;               ///< lines drawn
-    int missing_glyphs = 0;      ///< characters drawn as the missing-glyph box
+    std::string text;          ///< the text item's text
+    ReferenceRect box;         ///< its box in window pixels
+    ReferenceRect ink;         ///< where its ink landed, window pixels
+    int asked_pixel_size = 0;  ///< the size the item asked for
+    int pixel_size = 0;        ///< the size fitting chose
+    int lines = 0;             ///< lines drawn
+    int missing_glyphs = 0;    ///< characters drawn as the missing-glyph box
 };
 
 /// Draws frame descriptions into the current GL context's default framebuffer.

@@ -254,7 +254,8 @@ bool is_japanese_letter(char32_t c) {
 // Characters a Japanese line must not begin with.
 bool no_break_before(char32_t c) {
     static constexpr std::u32string_view kClosing =
-        U"、。，．・：；？！ー」』）〕］｝〉》ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々ゝゞヽヾ";
+        U"、。，．・：；？！ー」』）〕］｝〉》ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々ゝゞヽ"
+        U"ヾ";
     return kClosing.find(c) != std::u32string_view::npos;
 }
 
@@ -551,7 +552,6 @@ RunImage shape_run(TTF_Font* font, const TextRun& run) {
 }
 
 }  // namespace
-
 
 int TextRasteriser::measure_line(std::u32string_view line, bool right_to_left, bool bold,
                                  int pixel_size) {
