@@ -120,3 +120,35 @@ INSTANTIATE_TEST_SUITE_P(AllLanguages, ScreenTextRender,
 
 }  // namespace
 }  // namespace mr::desktop
+
+namespace mr::desktop {
+namespace {
+
+class SquareWindowText : public DisplayTest {};
+
+TEST_F(SquareWindowText, MenuTextsStayInTheirButtonsInASquareWindow) {
+    const auto data = std::filesystem::temp_directory_path() / "mr-square-window-text";
+    std::filesystem::remove_all(data);
+    headless::RunOptions o;
+    o.data_dir = data;
+    o.echo_log = false;
+    auto runner = std::make_unique<headless::Runner>(o, [](Game& g) { game::register_game(g); });
+    std::ostringstream out, err;
+    ASSERT_EQ(runner->run_script("set SelectedLanguage 6\nload Menu\nframes 3\n", out, err), 0)
+        << err.str();
+    // A 700 x 700 drawable: text sizes follow the height, boxes shrink with the width.
+    renderer_->draw(SceneFrameBuilder().build(runner->game()), {700, 700});
+    bool saw_more_games = false;
+    for (const DrawnText& t : renderer_->drawn_texts()) {
+        SCOPED_TRACE(t.text);
+        saw_more_games = saw_more_games || t.text == "Weitere Spiele";
+        EXPECT_GE(t.ink.x, t.box.x - 1);
+        EXPECT_LE(t.ink.x + t.ink.width, t.box.x + t.box.width + 1);
+    }
+    EXPECT_TRUE(saw_more_games);
+    runner.reset();
+    std::filesystem::remove_all(data);
+}
+
+}  // namespace
+}  // namespace mr::desktop

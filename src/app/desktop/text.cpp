@@ -634,11 +634,13 @@ TextBitmap TextRasteriser::render(std::string_view text, int pixel_size, TextDir
         for (const TextRun& run : visual_runs(line_text, rtl)) {
             const FontFace face = fonts_->face_covering(run.text, run.script, bold, pixel_size);
             TTF_Font* font = face.file.empty() ? nullptr : fonts_->open(face, pixel_size);
-            if (!font) continue;
+            // Without a font the run is not drawn at all: every letter of it is missing.
             for (char32_t c : run.text) {
-                if (!invisible(c) && !TTF_GlyphIsProvided32(font, static_cast<Uint32>(c)))
+                if (!invisible(c) &&
+                    (!font || !TTF_GlyphIsProvided32(font, static_cast<Uint32>(c))))
                     ++out.missing_glyphs;
             }
+            if (!font) continue;
             RunImage image = shape_run(font, run);
             line.width += image.width;
             line.ascent = std::max(line.ascent, image.ascent);
