@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct ScreenCase {
     const char* script;  // run after "SelectedLanguage" is set
     const char* frame;   // object whose picture frames the texts ("" for the whole screen)
 };
+
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ScreenCase kScreens[] = {
     {"splash", "load Splash\nframes 3\n", ""},

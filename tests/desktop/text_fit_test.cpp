@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct FitCase {
     int pixel_size, lines;  // what is drawn
     bool logged;            // "does not fit"
 };
+
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TextFitTest : public DisplayTest, public ::testing::WithParamInterface<FitCase> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,10 @@ struct BreakCase {
     const char* line;
     std::vector<std::size_t> breaks;  // code-point positions a line may start at
 };
+
+void PrintTo(const BreakCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BreakTest : public ::testing::TestWithParam<BreakCase> {};
 
