@@ -54,6 +54,10 @@ struct RunCase {
     std::vector<std::pair<std::string, bool>> runs;  // visual order: text, right-to-left
 };
 
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RunTest : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(RunTest, RunsComeInVisualOrder) {
@@ -82,6 +86,17 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"إعدادات", true}, {" ", true}, {"Bus", false}, {"إعدادات ", true}}},
         RunCase{
             "japanese_then_latin", "設定 Settings", false, {{"設定 ", false}, {"Settings", false}}},
+        // The maker line: the studio's name reads after the Arabic caption, so it is drawn
+        // to its left.
+        RunCase{"studio_name_after_arabic_caption",
+                "لعبة بواسطة Morning Route Studio",
+                true,
+                {{"Morning Route Studio", false}, {"لعبة بواسطة ", true}}},
+        // Both brackets take the Arabic direction (HarfBuzz mirrors them in their runs).
+        RunCase{"brackets_pair_in_arabic",
+                "الحافلة (Bus 3)",
+                true,
+                {{")", true}, {"Bus 3", false}, {"الحافلة (", true}}},
         RunCase{"forced_rtl_latin", "abc def", true, {{"abc def", false}}},
         RunCase{"forced_rtl_punctuation", "Hi!", true, {{"!", true}, {"Hi", false}}}),
     [](const auto& info) { return std::string(info.param.name); });
