@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "app/desktop/scene_frame.h"
 #include "app/headless/runner.h"
@@ -55,7 +57,13 @@ class ScreenTextRender : public DisplayTest,
 protected:
     void SetUp() override {
         DisplayTest::SetUp();
-        data_ = std::filesystem::temp_directory_path() / "mr-screen-text-render";
+        // ctest runs the cases side by side: each has a folder of its own.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name) {
+            if (c == '/') c = '_';
+        }
+        data_ = std::filesystem::temp_directory_path() /
+                ("mr-screen-text-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(data_);
     }
     void TearDown() override {
@@ -132,7 +140,8 @@ namespace {
 class SquareWindowText : public DisplayTest {};
 
 TEST_F(SquareWindowText, MenuTextsStayInTheirButtonsInASquareWindow) {
-    const auto data = std::filesystem::temp_directory_path() / "mr-square-window-text";
+    const auto data = std::filesystem::temp_directory_path() /
+                      ("mr-square-window-text-" + std::to_string(::getpid()));
     std::filesystem::remove_all(data);
     headless::RunOptions o;
     o.data_dir = data;
