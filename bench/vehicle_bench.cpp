@@ -16,7 +16,6 @@
 
 #include "level/bus_controller.h"
 #include "level/level_builder.h"
-#include "level/level_data.h"
 #include "level/road_network.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
@@ -34,38 +33,53 @@ GameConfig quiet() {
     return c;
 }
 
-// A level on the test ground's road with 300 solid boxes and 60 trigger zones beside it.
+// A level on a straight road with 300 solid boxes and 60 trigger zones beside it, from
+// the game's prefabs.
 json busy_level() {
-    json level = {{"format", 1}, {"bus_start", {{"position", {0, -120}}, {"yaw", 0}}}};
-    level["roads"] = json::array({{{"width", 9}, {"points", json::array({{0, -200}, {0, 200}})}}});
-    json obstacles = json::array(), zones = json::array();
+    json objects = json::array();
+    objects.push_back({{"prefab", "prefabs/ground.json"}});
+    objects.push_back(
+        {{"prefab", "prefabs/road_network.json"},
+         {"overrides",
+          {{"RoadNetwork/roads",
+            json::array({{{"width", 9}, {"points", json::array({{0, -200}, {0, 200}})}}})}}}});
+    json buses = json::array();
+    for (int n = 1; n <= 8; ++n) {
+        buses.push_back("Bus" + std::to_string(n));
+        objects.push_back({{"prefab", "prefabs/buses/bus" + std::to_string(n) + ".json"},
+                           {"position", {0, 0, -120}}});
+    }
+    objects.push_back(
+        {{"name", "GameManager"}, {"components", {{{"type", "InstBus"}, {"Buses", buses}}}}});
+    objects.push_back({{"prefab", "prefabs/camera_rig.json"}});
     for (int i = 0; i < 300; ++i) {
         const float side = i % 2 ? 1.0f : -1.0f;
-        obstacles.push_back(
-            {{"name", "Box" + std::to_string(i)},
+        objects.push_back(
+            {{"prefab", "prefabs/barrier.json"},
+             {"name", "Box" + std::to_string(i)},
              {"position",
-              {side * (8.0f + static_cast<float>(i % 7) * 3.0f), -150.0f + static_cast<float>(i)}},
-             {"size", {1.0, 1.5, 1.0}}});
+              {side * (8.0f + static_cast<float>(i % 7) * 3.0f), 0,
+               -150.0f + static_cast<float>(i)}},
+             {"overrides",
+              {{"BoxCollider/size", {1.0, 1.5, 1.0}}, {"BoxCollider/center", {0, 0.75, 0}}}}});
     }
     for (int i = 0; i < 60; ++i)
-        zones.push_back({{"name", "Zone" + std::to_string(i)},
-                         {"position", {0.0f, -150.0f + 5.0f * static_cast<float>(i)}},
-                         {"size", {8, 3, 3}}});
-    level["obstacles"] = obstacles;
-    level["zones"] = zones;
-    return level;
+        objects.push_back({{"prefab", "prefabs/tutorial_zone.json"},
+                           {"name", "Zone" + std::to_string(i)},
+                           {"position", {0.0f, 0, -150.0f + 5.0f * static_cast<float>(i)}},
+                           {"overrides", {{"Trigger/BoxCollider/size", {8, 3, 3}}}}});
+    return json{{"objects", objects}};
 }
 
-// Starts a game in a scene built from `level` with bus 1 driving ahead at full throttle.
+// Starts a game in a scene built from `doc` with bus 1 driving ahead at full throttle.
 std::unique_ptr<Game> start_busy(const json& doc) {
     auto game = std::make_unique<Game>(quiet());
     game::register_game(*game);
     game->prefs().set_int("SelectedBusNo", 1);
     game->prefs().set_int("DriveMode", 1);
-    std::vector<std::string> errors;
-    const auto level = game::parse_level(doc, errors);
-    game->scenes().registry().add("Busy", [level](Game& g) {
-        SceneFileLoader(g).load(game::level_scene_document(g, *level), "busy level");
+    game->scenes().registry().add("Busy", [doc](Game& g) {
+        game::write_level_start_keys(g);
+        SceneFileLoader(g).load(doc, "busy level");
     });
     game->boot("Busy");
     game->input().feed_key_down("up");

@@ -101,10 +101,44 @@ void BusController::computer_stopped() {
     reversing = false;
 }
 
+namespace {
+// The garage's bus types, read once per game.
+struct BusTunings {
+    bool loaded = false;
+    VehicleCatalog catalog;
+};
+}  // namespace
+
 void BusController::load(FieldReader& r) {
-    if (r.has("def")) {
+    nlohmann::json tuning;
+    if (r.has("tuning")) {
+        std::string name;
+        r.read("tuning", name);
+        BusTunings& tunings = game().shared<BusTunings>();
+        if (!tunings.loaded) {
+            tunings.loaded = true;
+            tunings.catalog.load_file(game().asset_dir() / "vehicles/bus_types.json", "bus_types",
+                                      log());
+        }
+        if (const auto* e = tunings.catalog.find(name))
+            tuning = e->data;
+        else
+            r.error("tuning", "no bus type \"" + name +
+                                  "\" in vehicles/bus_types.json; the bus "
+                                  "keeps its default tuning");
+    }
+    if (r.has("def") && !tuning.is_null()) {
+        // Changes to the named tuning.
+        if (r.raw()["def"].is_object())
+            tuning.merge_patch(r.raw()["def"]);
+        else
+            r.error("def", "with a \"tuning\", \"def\" holds changes to it as an object");
+    } else if (r.has("def")) {
+        tuning = r.raw()["def"];
+    }
+    if (!tuning.is_null()) {
         try {
-            auto read = r.raw().at("def").get<physics::VehicleDef>();
+            auto read = tuning.get<physics::VehicleDef>();
             // A tuning that cannot be driven (a wheel radius of 0, ...) is not taken.
             if (const std::string why = physics::check(read); !why.empty())
                 throw std::runtime_error(why + "; the bus keeps its default tuning");

@@ -37,8 +37,10 @@ public:
     /// The player's bus: the first active "Player"-tagged object's controller, or null.
     static BusController* active(Game& game);
 
-    /// Reads the scene fields: "def" (vehicle tuning; one that physics::check rejects is
-    /// logged and the default kept), "busmove", "steering" ("buttons" or
+    /// Reads the scene fields: "tuning" (a bus type by name from vehicles/bus_types.json,
+    /// read once per game), "def" (a whole tuning written out, or changes to the named
+    /// one: {"mass": 9000}; one that physics::check rejects is logged and the default
+    /// kept), "busmove", "steering" ("buttons" or
     /// "wheel"), "on_screen_controls", "engine_sound", "wind_sound", "skid_sound",
     /// "effects_sound".
     void load(FieldReader& r);

@@ -1,5 +1,7 @@
 #pragma once
-// Scene-file names of the level's bus, damage, marker, camera-rig and scenery components.
+// Scene-file names of the level's components: the bus, its fit to the chassis, damage,
+// spawn, cameras, roads, level numbers, markers, camera rigs and scenery. The one place
+// where the level's types are registered.
 
 namespace mr {
 class ComponentTypes;
@@ -7,7 +9,8 @@ class ComponentTypes;
 
 namespace mr::game {
 
-/// Registers InstBus, activatebus, HealthForBus, _boost, arrowrotate, Newcamera, TestCam,
+/// Registers BusController, ChassisFit, CameraManager, DrivingCamera, RoadNetwork,
+/// LevelRules, InstBus, activatebus, HealthForBus, _boost, arrowrotate, Newcamera, TestCam,
 /// BirdAiContriller and MoveChar under their class names.
 void register_level_components(ComponentTypes& types);
 

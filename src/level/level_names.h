@@ -1,5 +1,5 @@
 #pragma once
-// Object names and tags that the level scenes share: the builder gives them, the level's
+// Object names and tags that the level scenes share: the prefabs give them, the level's
 // components look them up (HUD, stops, drop-off zones, the camera manager).
 
 #include <string>

@@ -1,10 +1,13 @@
 #include "level/road_network.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <queue>
 
+#include "platform/component_types.h"
 #include "platform/game.h"
+#include "platform/render_components.h"
 
 namespace mr::game {
 
@@ -23,6 +26,85 @@ struct Projection {
     float distance = std::numeric_limits<float>::infinity();
 };
 }  // namespace
+
+void RoadNetwork::load(FieldReader& r) {
+    r.read("surface", surface);
+    if (!r.has("roads")) return;
+    const nlohmann::json& list = r.raw()["roads"];
+    if (!list.is_array()) {
+        r.error("roads", "expected a list of roads");
+        return;
+    }
+    roads.clear();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const nlohmann::json& j = list[i];
+        const std::string at = "roads[" + std::to_string(i) + "]";
+        if (!j.is_object()) {
+            r.error(at, "expected an object; the road is left out");
+            continue;
+        }
+        // Each road reads like a component of its own, so one bad value names itself.
+        FieldReader road_reader(j, r.loader(), r.owner(), r.scope());
+        Road road;
+        road_reader.read("name", road.name);
+        road_reader.read("width", road.width);
+        road_reader.read("loop", road.loop);
+        road_reader.read("color", road.color);
+        const auto pts = j.find("points");
+        bool usable = road.width > 0 && pts != j.end() && pts->is_array() && pts->size() >= 2;
+        for (const auto& p : usable ? *pts : nlohmann::json::array()) {
+            Vec3 v{0, 0, 0};
+            if (p.is_array() && p.size() == 2 && detail::read_vec(p, &v.x, 1) &&
+                detail::finite_float(p[1], v.z))
+                road.points.push_back(v);
+            else if (p.is_array() && p.size() == 3 && detail::read_vec(p, &v[0], 3))
+                road.points.push_back(v);
+            else
+                usable = false;
+        }
+        if (!usable) {
+            r.error(at,
+                    "a road needs a positive width and at least two points [x, z] or [x, y, z]; "
+                    "it is left out");
+            continue;
+        }
+        roads.push_back(std::move(road));
+    }
+}
+
+void RoadNetwork::awake() {
+    if (!surface) return;
+    for (std::size_t k = 0; k < roads.size(); ++k) {
+        const Road& road = roads[k];
+        const std::string base = road.name.empty() ? "Road" + std::to_string(k) : road.name;
+        const std::size_t n = road.points.size();
+        const std::size_t count = road.loop && n > 2 ? n : n - 1;
+        auto piece = [&](std::string name, const Vec3& at, float yaw, const Vec3& scale,
+                         MeshKind mesh) {
+            GameObject& o = game().create_object(std::move(name), &game_object());
+            o.transform().set_local_position(at + Vec3(0, 0.01f, 0));
+            if (yaw != 0) o.transform().set_local_euler_angles({0, yaw, 0});
+            o.transform().set_local_scale(scale);
+            auto& m = o.add_component<MeshRenderer>();
+            m.mesh = mesh;
+            m.color = road.color;
+        };
+        // A flat box per segment, and a disc at each bend so the corners have no gaps.
+        for (std::size_t i = 0; i < count; ++i) {
+            const Vec3 a = road.points[i], b = road.points[(i + 1) % n];
+            const Vec3 d = b - a;
+            const float len = std::sqrt(d.x * d.x + d.z * d.z);
+            if (len < 1e-3f) continue;
+            piece(base + "Segment" + std::to_string(i), (a + b) * 0.5f,
+                  glm::degrees(std::atan2(d.x, d.z)), {road.width, 0.02f, len}, MeshKind::box);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!road.loop && (i == 0 || i + 1 == n)) continue;
+            piece(base + "Bend" + std::to_string(i), road.points[i], 0,
+                  {road.width, 0.02f, road.width}, MeshKind::cylinder);
+        }
+    }
+}
 
 RoadNetwork* RoadNetwork::find(Game& game) {
     return game.find_object_of_type<RoadNetwork>();

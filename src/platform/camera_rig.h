@@ -16,11 +16,15 @@
 
 namespace mr {
 
+class FieldReader;
+
 class GameObject;
 
 /// Follows `target` from behind: position and heading are eased towards the target's.
 class ChaseCamera : public Component {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     /// The object followed.
     Ref<GameObject> target;
     /// Metres behind the target.
@@ -46,6 +50,8 @@ private:
 /// Circles `target`; dragging the pointer over empty screen turns and tilts the view.
 class OrbitCamera : public Component {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     /// The object circled.
     Ref<GameObject> target;
     /// Metres from the target.
@@ -72,6 +78,8 @@ private:
 /// enabled, the others disabled.
 class CameraRig : public Component {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     /// The rig's camera objects, by view index.
     std::vector<Ref<GameObject>> views;
 

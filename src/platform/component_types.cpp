@@ -5,9 +5,6 @@
 #include <limits>
 
 #include "platform/game.h"
-#include "platform/label_text.h"
-#include "platform/physics_components.h"
-#include "platform/render_components.h"
 
 namespace mr {
 
@@ -59,7 +56,7 @@ void from_json(const nlohmann::json& j, Rect& r) {
 // ---------------------------------------------------------------------------
 
 void FieldReader::error(std::string_view key, std::string_view what) const {
-    loader_.field_error(owner_, key, what);
+    loader_.field_error(owner_, key, what, scope_);
 }
 
 void FieldReader::defer_object(std::string_view key, std::function<void(GameObject*)> set) {
@@ -72,9 +69,9 @@ void FieldReader::defer_object(std::string_view key, std::function<void(GameObje
     SceneFileLoader* loader = &loader_;
     GameObject* owner = &owner_;
     loader_.defer([loader, owner, name = it->get<std::string>(), key = std::string(key),
-                   set = std::move(set)] {
-        GameObject* o = loader->object_named(name);
-        if (!o) loader->field_error(*owner, key, "no object called \"" + name + "\"");
+                   set = std::move(set), scope = scope_] {
+        GameObject* o = loader->object_named(name, scope);
+        if (!o) loader->field_error(*owner, key, "no object called \"" + name + "\"", scope);
         set(o);
     });
 }
@@ -102,13 +99,13 @@ void FieldReader::refs(std::string_view key, std::vector<Ref<GameObject>>& out) 
         }
         SceneFileLoader* loader = &loader_;
         GameObject* owner = &owner_;
-        loader_.defer(
-            [loader, owner, &out, i, name = item.get<std::string>(), key = std::string(key)] {
-                if (GameObject* o = loader->object_named(name))
-                    out[i] = o;
-                else
-                    loader->field_error(*owner, key, "no object called \"" + name + "\"");
-            });
+        loader_.defer([loader, owner, &out, i, name = item.get<std::string>(),
+                       key = std::string(key), scope = scope_] {
+            if (GameObject* o = loader->object_named(name, scope))
+                out[i] = o;
+            else
+                loader->field_error(*owner, key, "no object called \"" + name + "\"", scope);
+        });
     }
 }
 
@@ -130,9 +127,17 @@ Component* ComponentTypes::create(std::string_view name, GameObject& o, FieldRea
 // ---------------------------------------------------------------------------
 
 void SceneFileLoader::field_error(const GameObject& owner, std::string_view key,
-                                  std::string_view what) const {
-    game_.log().errorf("Scene file {}: object \"{}\", field \"{}\": {}", source_, owner.name(), key,
-                       what);
+                                  std::string_view what, int scope) const {
+    // A field of an object that came from a prefab names the prefab file too.
+    const std::string& file = scope > 0 && scope < static_cast<int>(scopes_.size())
+                                  ? scopes_[static_cast<std::size_t>(scope)].file
+                                  : source_;
+    if (file == source_)
+        game_.log().errorf("Scene file {}: object \"{}\", field \"{}\": {}", source_, owner.name(),
+                           key, what);
+    else
+        game_.log().errorf("Scene file {} (prefab {}): object \"{}\", field \"{}\": {}", source_,
+                           file, owner.name(), key, what);
 }
 
 bool SceneFileLoader::load_file(const std::string& file) {
@@ -153,14 +158,14 @@ bool SceneFileLoader::load_file(const std::string& file) {
 
 bool SceneFileLoader::load(const nlohmann::json& doc, std::string_view source_name) {
     source_ = std::string(source_name);
-    const auto it = doc.find("objects");
+    const auto it = doc.is_object() ? doc.find("objects") : doc.end();
     if (it == doc.end() || !it->is_array()) {
         game_.log().errorf("Scene file {} has no \"objects\" list", source_);
         return false;
     }
-    for (const auto& j : *it) {
-        if (GameObject* o = build_object(j, nullptr, 0)) roots_.push_back(o);
-    }
+    if (scopes_.empty()) scopes_.emplace_back();
+    scopes_[0].file = source_;
+    for (const auto& j : *it) build_object(j, nullptr, 0, 0);
     // References are set once every object exists, in file order.
     for (auto& fn : deferred_) {
         try {
@@ -174,27 +179,45 @@ bool SceneFileLoader::load(const nlohmann::json& doc, std::string_view source_na
     return true;
 }
 
-GameObject* SceneFileLoader::object_named(std::string_view name) const {
-    if (name.find('/') != std::string_view::npos) {
-        const auto slash = name.find('/');
-        for (GameObject* r : roots_) {
-            if (r->name() == name.substr(0, slash)) {
-                if (GameObject* o = r->find_child(name.substr(slash + 1))) return o;
-            }
+GameObject* SceneFileLoader::object_named(std::string_view name, int scope) const {
+    if (scope < 0 || scope >= static_cast<int>(scopes_.size())) scope = scopes_.empty() ? -1 : 0;
+    const auto slash = name.find('/');
+    for (int s = scope; s >= 0; s = scopes_[static_cast<std::size_t>(s)].parent) {
+        const Scope& sc = scopes_[static_cast<std::size_t>(s)];
+        if (slash == std::string_view::npos) {
+            for (GameObject* o : sc.built)
+                if (o->name() == name) return o;
+            continue;
         }
-        return nullptr;
-    }
-    for (GameObject* o : built_) {
-        if (o->name() == name) return o;
+        const std::string_view first = name.substr(0, slash), rest = name.substr(slash + 1);
+        if (sc.root) {
+            // Inside an instance a path starts at its root, named or not.
+            if (GameObject* o = sc.root->find_child(name)) return o;
+            if (sc.root->name() == first)
+                if (GameObject* o = sc.root->find_child(rest)) return o;
+            continue;
+        }
+        for (GameObject* r : sc.built) {
+            if (r->parent() == nullptr && r->name() == first)
+                if (GameObject* o = r->find_child(rest)) return o;
+        }
     }
     // Objects that outlive scene switches (the service object) can be named too.
     return game_.find_any(name);
 }
 
-GameObject* SceneFileLoader::build_object(const nlohmann::json& j, GameObject* parent, int depth) {
+GameObject* SceneFileLoader::build_object(const nlohmann::json& j, GameObject* parent, int depth,
+                                          int scope) {
     if (!j.is_object()) {
         game_.log().errorf("Scene file {}: an object entry is not a JSON object", source_);
         return nullptr;
+    }
+    if (j.contains("prefab")) {
+        // An instance: expanded to plain objects (marked "instance_of") and built as such.
+        std::vector<std::string> chain{scopes_[static_cast<std::size_t>(scope)].file};
+        bool cyclic = false;
+        const auto expanded = instance(j, chain, cyclic);
+        return expanded ? build_object(*expanded, parent, depth, scope) : nullptr;
     }
     std::string name = "Object";
     if (auto n = j.find("name"); n != j.end()) {
@@ -207,9 +230,20 @@ GameObject* SceneFileLoader::build_object(const nlohmann::json& j, GameObject* p
                 source_);
     }
     GameObject& o = game_.create_object(std::move(name), parent);
-    built_.push_back(&o);
+    if (auto f = j.find("instance_of"); f != j.end() && f->is_string()) {
+        Scope sc;
+        sc.file = f->get<std::string>();
+        sc.parent = scope;
+        sc.root = &o;
+        scopes_.push_back(std::move(sc));
+        scope = static_cast<int>(scopes_.size()) - 1;
+    }
+    for (int s = scope; s >= 0; s = scopes_[static_cast<std::size_t>(s)].parent)
+        scopes_[static_cast<std::size_t>(s)].built.push_back(&o);
     // A wrongly typed field is reported and skipped; the rest of the object is built.
-    auto bad = [&](std::string_view key, std::string_view what) { field_error(o, key, what); };
+    auto bad = [&](std::string_view key, std::string_view what) {
+        field_error(o, key, what, scope);
+    };
     if (auto t = j.find("tag"); t != j.end()) {
         if (t->is_string())
             o.set_tag(t->get<std::string>());
@@ -239,28 +273,10 @@ GameObject* SceneFileLoader::build_object(const nlohmann::json& j, GameObject* p
             bad("scale", "expected a number or [x, y, z]");
     }
     if (auto c = j.find("components"); c != j.end()) {
-        if (!c->is_array()) bad("components", "expected a list");
-        for (const auto& cj : c->is_array() ? *c : nlohmann::json::array()) {
-            if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
-                game_.log().errorf("Scene file {}: object \"{}\" has a component without a type",
-                                   source_, o.name());
-                continue;
-            }
-            const std::string type = cj["type"].get<std::string>();
-            try {
-                FieldReader reader(cj, *this, o);
-                Component* comp = game_.component_types().create(type, o, reader);
-                if (auto e = cj.find("enabled"); comp && e != cj.end()) {
-                    if (e->is_boolean())
-                        comp->set_enabled(e->get<bool>());
-                    else
-                        bad("enabled", "expected true or false");
-                }
-            } catch (const std::exception& e) {
-                game_.log().errorf("Scene file {}: object \"{}\", component \"{}\": {}", source_,
-                                   o.name(), type, e.what());
-            }
-        }
+        if (c->is_array())
+            build_components(*c, o, scope);
+        else
+            bad("components", "expected a list");
     }
     if (auto c = j.find("children"); c != j.end()) {
         if (!c->is_array()) {
@@ -269,7 +285,7 @@ GameObject* SceneFileLoader::build_object(const nlohmann::json& j, GameObject* p
             bad("children", "objects are nested deeper than " + std::to_string(kMaxDepth) +
                                 " levels; the deeper ones are left out");
         } else {
-            for (const auto& cj : *c) build_object(cj, &o, depth + 1);
+            for (const auto& cj : *c) build_object(cj, &o, depth + 1, scope);
         }
     }
     // The active flag is applied last so that children inherit it correctly.
@@ -282,191 +298,29 @@ GameObject* SceneFileLoader::build_object(const nlohmann::json& j, GameObject* p
     return &o;
 }
 
-// ---------------------------------------------------------------------------
-// engine component types
-// ---------------------------------------------------------------------------
-
-namespace {
-TextAlign read_align(const FieldReader& r, TextAlign fallback) {
-    std::string a;
-    r.read("align", a);
-    if (a == "left") return TextAlign::left;
-    if (a == "right") return TextAlign::right;
-    if (a == "center") return TextAlign::center;
-    return fallback;
-}
-
-void read_element(FieldReader& r, UiElement& e) {
-    r.read("size", e.size);
-    r.read("color", e.color);
-    r.read("raycast_target", e.raycast_target);
-}
-
-MeshKind read_mesh(const FieldReader& r) {
-    std::string m = "box";
-    r.read("mesh", m);
-    if (m == "box") return MeshKind::box;
-    if (m == "cylinder") return MeshKind::cylinder;
-    if (m == "sphere") return MeshKind::sphere;
-    if (m == "capsule") return MeshKind::capsule;
-    if (m == "plane") return MeshKind::plane;
-    if (m == "model") return MeshKind::model;
-    if (m == "none") return MeshKind::none;
-    r.error("mesh", "unknown mesh kind \"" + m + "\"");
-    return MeshKind::box;
-}
-}  // namespace
-
-void register_engine_components(ComponentTypes& types) {
-    types.add("Canvas", [](GameObject& o, FieldReader& r) -> Component& {
-        auto& c = o.add_component<Canvas>();
-        r.read("sort_order", c.sort_order);
-        return c;
-    });
-    types.add("Label", [](GameObject& o, FieldReader& r) -> Component& {
-        auto& l = o.add_component<Label>();
-        read_element(r, l);
-        r.read("text", l.text);
-        r.read("font_size", l.font_size);
-        r.read("bold", l.bold);
-        l.align = read_align(r, l.align);
-        read_label_text(r, l);
-        return l;
-    });
-    types.add("Image", [](GameObject& o, FieldReader& r) -> Component& {
-        auto& i = o.add_component<Image>();
-        read_element(r, i);
-        r.read("picture", i.picture);
-        r.read("fill", i.fill);
-        return i;
-    });
-    types.add("Button", [](GameObject& o, FieldReader& r) -> Component& {
-        auto& b = o.add_component<Button>();
-        r.read("interactable", b.interactable);
-        r.read("operation", b.operation);
-        if (r.has("argument")) {
-            std::string a;
-            r.read("argument", a);
-            b.argument = a;
+void SceneFileLoader::build_components(const nlohmann::json& list, GameObject& o, int scope) {
+    const std::string& file = scopes_[static_cast<std::size_t>(scope)].file;
+    for (const auto& cj : list) {
+        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+            game_.log().errorf("Scene file {}: object \"{}\" has a component without a type", file,
+                               o.name());
+            continue;
         }
-        // The handler is an operation of a component on the "target" object, found
-        // when the button is pressed.
-        r.ref("target", b.target_object);
-        return b;
-    });
-    types.add("Dropdown", [](GameObject& o, FieldReader& r) -> Component& {
-        auto& d = o.add_component<Dropdown>();
-        read_element(r, d);
-        r.read("options", d.options);
-        r.read("operation", d.operation);
-        r.ref("caption", d.caption);
-        return d;
-    });
-    types.add("ScreenTexture", [](GameObject& o, FieldReader& r) -> Component& {
-        auto& t = o.add_component<ScreenTexture>();
-        r.read("picture", t.picture);
-        r.read("pixel_inset", t.pixel_inset);
-        r.read("color", t.color);
-        r.read("depth", t.depth);
-        return t;
-    });
-    types.add("ScreenText", [](GameObject& o, FieldReader& r) -> Component& {
-        auto& t = o.add_component<ScreenText>();
-        r.read("text", t.text);
-        r.read("viewport_position", t.viewport_position);
-        r.read("pixel_offset", t.pixel_offset);
-        r.read("font_size", t.font_size);
-        r.read("color", t.color);
-        r.read("depth", t.depth);
-        t.align = read_align(r, t.align);
-        return t;
-    });
-    types.add("AudioSource", [](GameObject& o, FieldReader& r) -> Component& {
-        auto& a = o.add_component<AudioSource>();
-        r.read("clip", a.clip);
-        r.read("loop", a.loop);
-        r.read("volume", a.volume);
-        r.read("pitch", a.pitch);
-        r.read("play_on_awake", a.play_on_awake);
-        return a;
-    });
-    types.add("Animator", [](GameObject& o, FieldReader& r) -> Component& {
-        auto& a = o.add_component<Animator>();
-        r.read("controller", a.controller);
-        r.read("speed", a.speed);
-        return a;
-    });
-    types.add("MeshRenderer", [](GameObject& o, FieldReader& r) -> Component& {
-        auto& m = o.add_component<MeshRenderer>();
-        m.mesh = read_mesh(r);
-        r.read("model", m.model);
-        r.read("color", m.color);
-        r.read("texture", m.texture);
-        r.read("cast_shadows", m.cast_shadows);
-        return m;
-    });
-    types.add("Camera", [](GameObject& o, FieldReader& r) -> Component& {
-        auto& c = o.add_component<Camera>();
-        r.read("field_of_view", c.field_of_view);
-        r.read("near_clip", c.near_clip);
-        r.read("far_clip", c.far_clip);
-        r.read("depth", c.depth);
-        r.read("background", c.background);
-        return c;
-    });
-    auto collider_fields = [](FieldReader& r, Collider& c) {
-        r.read("is_trigger", c.is_trigger);
-        r.read("center", c.center);
-    };
-    types.add("BoxCollider", [collider_fields](GameObject& o, FieldReader& r) -> Component& {
-        auto& c = o.add_component<BoxCollider>();
-        collider_fields(r, c);
-        r.read("size", c.size);
-        return c;
-    });
-    types.add("SphereCollider", [collider_fields](GameObject& o, FieldReader& r) -> Component& {
-        auto& c = o.add_component<SphereCollider>();
-        collider_fields(r, c);
-        r.read("radius", c.radius);
-        return c;
-    });
-    types.add("CapsuleCollider", [collider_fields](GameObject& o, FieldReader& r) -> Component& {
-        auto& c = o.add_component<CapsuleCollider>();
-        collider_fields(r, c);
-        r.read("radius", c.radius);
-        r.read("height", c.height);
-        return c;
-    });
-    types.add("Rigidbody", [](GameObject& o, FieldReader& r) -> Component& {
-        auto& b = o.add_component<Rigidbody>();
-        r.read("mass", b.mass);
-        r.read("is_kinematic", b.is_kinematic);
-        r.read("use_gravity", b.use_gravity);
-        r.read("drag", b.drag);
-        r.read("angular_drag", b.angular_drag);
-        r.read("center_of_mass", b.center_of_mass);
-        return b;
-    });
-    types.add("CharacterController", [](GameObject& o, FieldReader& r) -> Component& {
-        auto& c = o.add_component<CharacterController>();
-        r.read("radius", c.radius);
-        r.read("height", c.height);
-        r.read("center", c.center);
-        return c;
-    });
-    types.add("BoxCollider2D", [](GameObject& o, FieldReader& r) -> Component& {
-        auto& b = o.add_component<BoxCollider2D>();
-        r.read("size", b.size);
-        r.read("offset", b.offset);
-        return b;
-    });
-    types.add("Light", [](GameObject& o, FieldReader& r) -> Component& {
-        auto& l = o.add_component<Light>();
-        r.read("color", l.color);
-        r.read("intensity", l.intensity);
-        r.read("ambient", l.ambient);
-        return l;
-    });
+        const std::string type = cj["type"].get<std::string>();
+        try {
+            FieldReader reader(cj, *this, o, scope);
+            Component* comp = game_.component_types().create(type, o, reader);
+            if (auto e = cj.find("enabled"); comp && e != cj.end()) {
+                if (e->is_boolean())
+                    comp->set_enabled(e->get<bool>());
+                else
+                    field_error(o, "enabled", "expected true or false", scope);
+            }
+        } catch (const std::exception& e) {
+            game_.log().errorf("Scene file {}: object \"{}\", component \"{}\": {}", file, o.name(),
+                               type, e.what());
+        }
+    }
 }
 
 }  // namespace mr

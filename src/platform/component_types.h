@@ -1,6 +1,6 @@
 #pragma once
-// Scene files: JSON documents that describe a scene's objects and components, and the
-// registry of component types they can name.
+// Scene files: JSON documents that describe a scene's objects and components, the prefabs
+// they instance, and the registry of component types they can name.
 //
 //   { "objects": [
 //       { "name": "Menu", "tag": "Untagged", "active": true,
@@ -8,18 +8,53 @@
 //         "components": [ { "type": "Menu", "menupanel": "Canvas/MenuPanel" } ],
 //         "children": [ ... ] } ] }
 //
-// A component type reads its fields with a FieldReader: plain values at once, object
-// and component references after every object of the file exists. A reference is an
-// object name (the first object of that name in the file) or a path "Root/Child".
+// A component type reads its fields with a FieldReader in `load(FieldReader&)`: plain
+// values at once, object and component references after every object of the file exists.
+// A reference is an object name (the first object of that name) or a path "Root/Child".
 // Unknown types, wrong field types, numbers that do not fit their field (not finite, not
 // whole for a whole field, out of its range) and unresolved references are logged as errors
 // and leave the field at its default; a component whose reading fails is left out. Either
 // way the rest of the file is built.
+//
+// Prefabs. A prefab is a scene file whose "objects" list holds one object, the prefab's
+// root. An entry with "prefab" instances it (wherever an object may stand, also among
+// "children" and inside other prefabs):
+//
+//   { "prefab": "prefabs/bus.json", "name": "Bus3", "position": [5, 0, 7],
+//     "rotation": [0, 90, 0], "active": false,
+//     "overrides": { "BusController/tuning": "Flat-front bus",
+//                    "Body/MeshRenderer/model": "school_bus_3",
+//                    "CockpitCamPos/position": [-0.5, 0.6, 4.4],
+//                    "BusController/def/mass": 9000 },
+//     "remove": [ "Door2", "Body/MeshRenderer" ],
+//     "add": { "Body": { "components": [ ... ], "children": [ ... ] } },
+//     "components": [ ... ], "children": [ ... ] }
+//
+// - "name", "tag", "active", "position", "rotation" and "scale" of the entry replace the
+//   root's; "components" and "children" are added to the root.
+// - An override path walks child names from the root; a segment that names a component
+//   type the object has (the first of that type, "Type[1]" the second) selects that
+//   component, and the rest of the path is its field (deeper segments reach into a field
+//   that is a JSON object). A path that ends on an object sets one of its own keys
+//   ("position", "rotation", "scale", "active", "tag", "name").
+// - "remove" takes paths of children and components; "add" adds components and
+//   children to the object at each path ("" is the root). Removal comes first, then
+//   additions, then overrides, so an override can reach what was added.
+// - Nested instances are expanded before the instance's own changes, so a path may reach
+//   into them. A missing or broken prefab, a prefab cycle (a prefab that instances
+//   itself through others) and a path that finds nothing are logged as errors naming the
+//   files; the instance (or that one change) is left out and the rest is built.
+// - A reference inside a prefab finds objects of its own instance first, then those of the
+//   instances around it, then the whole file: each of eight bus instances finds its own
+//   "EngineSound".
+// - Parsed and expanded prefabs are kept per game (PrefabCache), so a prefab used 150
+//   times is read once.
 
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,12 +77,16 @@ class SceneFileLoader;
 /// Reads one component's fields from its JSON object.
 class FieldReader {
 public:
-    FieldReader(const nlohmann::json& fields, SceneFileLoader& loader, GameObject& owner)
-        : fields_(fields), loader_(loader), owner_(owner) {}
+    FieldReader(const nlohmann::json& fields, SceneFileLoader& loader, GameObject& owner,
+                int scope = 0)
+        : fields_(fields), loader_(loader), owner_(owner), scope_(scope) {}
 
     bool has(std::string_view key) const { return fields_.contains(key); }
     const nlohmann::json& raw() const { return fields_; }
     GameObject& owner() const { return owner_; }
+    /// For a reader of a nested part of the fields (one entry of a list).
+    SceneFileLoader& loader() const { return loader_; }
+    int scope() const { return scope_; }
 
     /// Reads a plain value (number, text, bool, list, [x, y(, z(, w))] vectors, colours
     /// as [r, g, b(, a)], rectangles as [x, y, w, h]); leaves `out` as it is when absent.
@@ -73,26 +112,40 @@ private:
     const nlohmann::json& fields_;
     SceneFileLoader& loader_;
     GameObject& owner_;
+    int scope_;
 };
 
-/// Component type names a scene file may use, with how each reads its fields.
+/// Component type names a scene file may use. Every type, the engine's and the game's,
+/// reads its fields in `void load(FieldReader&)` (a type without fields has none).
+/// Engine types are registered in register_engine_components(), the game's in
+/// register_game() and its per-role registrations.
 class ComponentTypes {
 public:
-    using Factory = std::function<Component&(GameObject&, FieldReader&)>;
-
     /// Registers type T under `name`; T::load(FieldReader&) is called when T has one.
     template <typename T>
     void add(std::string name);
-    /// Registers a type with its own factory.
-    void add(std::string name, Factory factory) {
-        factories_[std::move(name)] = std::move(factory);
-    }
-    bool contains(std::string_view name) const { return factories_.contains(std::string(name)); }
     /// Creates the component `name` on `o`; null (and logged) for unknown names.
     Component* create(std::string_view name, GameObject& o, FieldReader& r) const;
 
 private:
+    using Factory = Component& (*)(GameObject&, FieldReader&);
     std::unordered_map<std::string, Factory> factories_;
+};
+
+/// Prefab documents of one game, read and expanded once (Game::shared<PrefabCache>()).
+class PrefabCache {
+public:
+    /// The expanded root object of `file` (nested prefabs already instanced), or null.
+    const nlohmann::json* find(const std::string& file) const;
+    void put(const std::string& file, nlohmann::json root);
+    /// Number of prefab files read so far (tests, benchmarks).
+    int files_read() const { return files_read_; }
+    void count_read() { ++files_read_; }
+    void clear() { roots_.clear(); }
+
+private:
+    std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> roots_;
+    int files_read_ = 0;
 };
 
 /// Builds a scene's objects from a scene file; errors are logged, never thrown.
@@ -104,23 +157,44 @@ public:
     bool load_file(const std::string& file);
     /// Builds objects from an already parsed document.
     bool load(const nlohmann::json& doc, std::string_view source_name);
-    /// Objects of the loaded file by name, first of each name.
-    GameObject* object_named(std::string_view name_or_path) const;
+    /// Objects of the loaded file by name, first of each name; with `scope`, the objects
+    /// of that prefab instance first, then those of the instances around it.
+    GameObject* object_named(std::string_view name_or_path, int scope = 0) const;
     Game& game() { return game_; }
     std::string_view source() const { return source_; }
 
     // used by FieldReader
     void defer(std::function<void()> fn) { deferred_.push_back(std::move(fn)); }
-    void field_error(const GameObject& owner, std::string_view key, std::string_view what) const;
+    void field_error(const GameObject& owner, std::string_view key, std::string_view what,
+                     int scope = 0) const;
 
 private:
     static constexpr int kMaxDepth = 64;  // nesting of "children" a scene file may use
-    GameObject* build_object(const nlohmann::json& j, GameObject* parent, int depth);
+    // One prefab instance being built (scope 0 is the file itself).
+    struct Scope {
+        std::string file;
+        int parent = -1;
+        GameObject* root = nullptr;
+        std::vector<GameObject*> built;
+    };
+    GameObject* build_object(const nlohmann::json& j, GameObject* parent, int depth, int scope);
+    void build_components(const nlohmann::json& list, GameObject& o, int scope);
+    // Prefab expansion (scene_prefabs.cpp): the entry with its prefab instanced, or null
+    // when it cannot be; `chain` holds the files being expanded, outermost first.
+    std::optional<nlohmann::json> instance(const nlohmann::json& entry,
+                                           std::vector<std::string>& chain, bool& cyclic);
+    const nlohmann::json* prefab_root(const std::string& file, std::vector<std::string>& chain,
+                                      bool& cyclic);
+    void expand_children(nlohmann::json& object, std::vector<std::string>& chain, bool& cyclic,
+                         int depth);
+    void apply_changes(nlohmann::json& root, const nlohmann::json& entry,
+                       std::vector<std::string>& chain, bool& cyclic);
+    std::string where(const std::vector<std::string>& chain) const;
     Game& game_;
     std::string source_;
-    std::vector<GameObject*> roots_;
-    std::vector<GameObject*> built_;
+    std::vector<Scope> scopes_;
     std::vector<std::function<void()>> deferred_;
+    std::vector<std::unique_ptr<nlohmann::json>> owned_;  // expansions cut by a cycle
 };
 
 /// Registers the engine's own component types (Canvas, Label, Image, Button, ...).
@@ -187,12 +261,13 @@ template <typename C>
 void FieldReader::ref(std::string_view key, Ref<C>& out) {
     SceneFileLoader* loader = &loader_;
     GameObject* owner = &owner_;
-    defer_object(key, [loader, owner, &out, key = std::string(key)](GameObject* o) {
+    defer_object(key, [loader, owner, &out, key = std::string(key), scope = scope_](GameObject* o) {
         if (!o) return;
         if (C* c = o->template get_component<C>())
             out = c;
         else
-            loader->field_error(*owner, key, "the object has no component of the expected type");
+            loader->field_error(*owner, key, "the object has no component of the expected type",
+                                scope);
     });
 }
 
@@ -214,25 +289,25 @@ void FieldReader::refs(std::string_view key, std::vector<Ref<C>>& out) {
         }
         SceneFileLoader* loader = &loader_;
         GameObject* owner = &owner_;
-        loader_.defer(
-            [loader, owner, &out, i, name = item.get<std::string>(), key = std::string(key)] {
-                GameObject* o = loader->object_named(name);
-                if (!o) {
-                    loader->field_error(*owner, key, "no object called \"" + name + "\"");
-                    return;
-                }
-                if (C* c = o->template get_component<C>())
-                    out[i] = c;
-                else
-                    loader->field_error(*owner, key,
-                                        "\"" + name + "\" has no component of the expected type");
-            });
+        loader_.defer([loader, owner, &out, i, name = item.get<std::string>(),
+                       key = std::string(key), scope = scope_] {
+            GameObject* o = loader->object_named(name, scope);
+            if (!o) {
+                loader->field_error(*owner, key, "no object called \"" + name + "\"", scope);
+                return;
+            }
+            if (C* c = o->template get_component<C>())
+                out[i] = c;
+            else
+                loader->field_error(
+                    *owner, key, "\"" + name + "\" has no component of the expected type", scope);
+        });
     }
 }
 
 template <typename T>
 void ComponentTypes::add(std::string name) {
-    factories_[std::move(name)] = [](GameObject& o, FieldReader& r) -> Component& {
+    factories_[std::move(name)] = +[](GameObject& o, FieldReader& r) -> Component& {
         T& t = o.template add_component<T>();
         if constexpr (detail::HasLoad<T>) t.load(r);
         return t;

@@ -17,6 +17,8 @@
 
 namespace mr {
 
+class FieldReader;
+
 class Log;
 
 /// Lengths of the game's sound clips (seconds), by clip id: a path under assets/audio
@@ -46,6 +48,8 @@ struct OneShot {
 /// A sound source on an object.
 class AudioSource : public Component {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     std::string clip;
     bool loop = false;
     float volume = 1.0f;
@@ -81,6 +85,8 @@ private:
 /// An animation controller's parameters as the game sets them.
 class Animator : public Component {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     std::string controller;  ///< name of the animation set (scene data)
     float speed = 1.0f;
 

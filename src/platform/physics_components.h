@@ -34,6 +34,8 @@
 
 namespace mr {
 
+class FieldReader;
+
 class Game;
 class GameObject;
 class PhysicsSystem;
@@ -42,6 +44,8 @@ class Rigidbody;
 /// Base of the 3D collider components.
 class Collider : public Component {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     bool is_trigger = false;
     /// Offset of the shape from the object's origin, in the object's axes and scaled by
     /// the object's scale, like the size.
@@ -77,6 +81,8 @@ private:
 
 class BoxCollider : public Collider {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     Vec3 size{1, 1, 1};  ///< full size, before the object's scale
 protected:
     void describe(physics::ColliderDef& def) const override;
@@ -84,6 +90,8 @@ protected:
 
 class SphereCollider : public Collider {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     float radius = 0.5f;
 
 protected:
@@ -92,6 +100,8 @@ protected:
 
 class CapsuleCollider : public Collider {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     float radius = 0.5f;
     float height = 2.0f;  ///< along the object's Y axis, caps included
 protected:
@@ -113,6 +123,8 @@ struct Collision {
 /// A physics body on the object; colliders on it and its children give it its shape.
 class Rigidbody : public Component {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     float mass = 1.0f;
     bool is_kinematic = false;
     bool use_gravity = true;
@@ -165,6 +177,8 @@ private:
 /// Moving the object through its transform teleports the capsule before the next step.
 class CharacterController : public Collider {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     CharacterController() { center = {0, 0.8f, 0}; }
     float radius = 0.3f;
     float height = 1.6f;  ///< caps included
@@ -192,6 +206,8 @@ private:
 /// turned with the object about +Z (counter-clockwise seen from +Z).
 class BoxCollider2D : public Component {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     Vec2 size{1, 1};
     Vec2 offset{0, 0};
     void on_enable() override;

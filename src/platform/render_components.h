@@ -11,6 +11,8 @@
 
 namespace mr {
 
+class FieldReader;
+
 /// Built-in shapes; `model` names a composite built from them by the renderer
 /// ("school_bus", "child", "tree", ...).
 enum class MeshKind { none, box, cylinder, sphere, capsule, plane, model };
@@ -18,6 +20,8 @@ enum class MeshKind { none, box, cylinder, sphere, capsule, plane, model };
 /// A visible mesh on an object, sized by the object's scale.
 class MeshRenderer : public Component {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     MeshKind mesh = MeshKind::box;
     std::string model;  ///< composite model name when mesh is MeshKind::model
     Color color{1, 1, 1, 1};
@@ -28,6 +32,8 @@ public:
 /// A camera; the enabled, active camera with the highest depth is the one drawn from.
 class Camera : public Component {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     float field_of_view = 60.0f;  ///< vertical, degrees
     float near_clip = 0.3f;
     float far_clip = 1000.0f;
@@ -49,6 +55,8 @@ private:
 /// The directional light (the sun): shines along the object's +Z.
 class Light : public Component {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     Color color{1, 0.97f, 0.9f, 1};
     float intensity = 1.0f;
     Color ambient{0.35f, 0.38f, 0.45f, 1};

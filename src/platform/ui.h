@@ -30,6 +30,8 @@
 
 namespace mr {
 
+class FieldReader;
+
 class Game;
 class GameObject;
 
@@ -56,12 +58,16 @@ struct Rect {
 /// shown only while it and every canvas above it are enabled.
 class Canvas : public Component {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     int sort_order = 0;
 };
 
 /// Base of canvas elements.
 class UiElement : public Component {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     /// Size in reference pixels before scaling.
     Vec2 size{100, 40};
     Color color{1, 1, 1, 1};
@@ -80,6 +86,8 @@ enum class TextAlign { left, center, right };
 /// smaller, down to `min_font_size`, then (when `wrap` allows) on more lines.
 class Label : public UiElement {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     Label() { raycast_target = false; }
     std::string text;
     int font_size = 30;
@@ -107,6 +115,8 @@ public:
 /// A picture; `fill` cuts it horizontally from the left (progress bars).
 class Image : public UiElement {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     std::string picture;  ///< picture id: a path under assets/ or "" for a plain rectangle
     float fill = 1.0f;    ///< 0..1
 };
@@ -116,6 +126,8 @@ public:
 /// interactable or disabled) swallows the press.
 class Button : public Component {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     bool interactable = true;
     /// Handler bound in the scene: an operation of a component, called with `argument`
     /// (the button's own name unless the scene gives another).
@@ -135,6 +147,8 @@ public:
 /// when a press lands outside the box and its list, and when it is hidden or disabled.
 class Dropdown : public UiElement {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     std::vector<std::string> options;
     /// The label that shows the selected entry.
     Ref<Label> caption;
@@ -165,6 +179,8 @@ private:
 /// bottom-left corner of the window.
 class ScreenTexture : public Component {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     std::string picture;
     Rect pixel_inset{0, 0, 100, 100};  ///< x, y from the bottom-left; w, h
     Color color{1, 1, 1, 1};
@@ -177,6 +193,8 @@ public:
 /// Legacy screen-space text, placed at a fraction of the screen plus a pixel offset.
 class ScreenText : public Component {
 public:
+    /// Reads its scene-file fields.
+    void load(FieldReader& r);
     std::string text;
     Vec2 viewport_position{0.5f, 0.5f};  ///< 0..1 from the bottom-left
     Vec2 pixel_offset{0, 0};

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bus_fixture.h"
-#include "level/level_builder.h"
+#include "level/level_components.h"
 #include "level/level_shared.h"
 #include "platform/component_types.h"
 #include "platform/log.h"
@@ -310,7 +310,7 @@ TEST_F(BusTest, StoppingTheComputerWhileItBacksOffLeavesTheForwardDirection) {
 }
 
 TEST_F(BusTest, ASceneTuningThatCannotBeDrivenKeepsTheDefault) {
-    register_level(game);
+    register_level_components(game.component_types());
     const auto doc = nlohmann::json::parse(R"({"objects": [{"name": "Bus", "components": [
         {"type": "BusController", "def": {"mass": 9000, "wheels": [
             {"position": [1, -1, 2], "radius": 0, "steered": true},
@@ -327,6 +327,30 @@ TEST_F(BusTest, ASceneTuningThatCannotBeDrivenKeepsTheDefault) {
     for (const LogLine& l : game.log().lines())
         logged |= l.level == LogLevel::error && l.text.find("radius") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+// A bus names its type from the garage's list, with changes of its own; a type the list
+// does not have is named and the bus keeps the default tuning.
+TEST_F(BusTest, ANamedTuningIsTheGaragesTypeWithTheScenesChanges) {
+    register_level_components(game.component_types());
+    const auto doc = nlohmann::json::parse(R"({"objects": [
+        {"name": "Heavy", "components": [{"type": "BusController", "tuning": "Minibus",
+                                          "def": {"mass": 9000}}]},
+        {"name": "Plain", "components": [{"type": "BusController", "tuning": "Minibus"}]},
+        {"name": "Unknown", "components": [{"type": "BusController", "tuning": "Hovercraft"}]}]})");
+    SceneFileLoader(game).load(doc, "test");
+    VehicleCatalog catalog;
+    ASSERT_TRUE(catalog.load_file(std::string(MR_DEFAULT_ASSET_DIR) + "/vehicles/bus_types.json",
+                                  "bus_types", game.log()));
+    physics::VehicleDef want = catalog.find("Minibus")->def;
+    EXPECT_EQ(nlohmann::json(game.find_any("Plain")->get_component<BusController>()->def),
+              nlohmann::json(want));
+    want.mass = 9000;
+    EXPECT_EQ(nlohmann::json(game.find_any("Heavy")->get_component<BusController>()->def),
+              nlohmann::json(want));
+    EXPECT_EQ(nlohmann::json(game.find_any("Unknown")->get_component<BusController>()->def),
+              nlohmann::json(physics::VehicleDef{}));
+    EXPECT_TRUE(game.log().contains("no bus type \"Hovercraft\""));
 }
 
 }  // namespace

@@ -68,14 +68,18 @@ void collect_labels(const nlohmann::json& o, const std::string& file,
         collect_labels(child, file, out);
 }
 
+// Scenes, prefabs and levels: wherever a label can be written.
 std::vector<SceneLabel> scene_labels() {
     std::vector<SceneLabel> out;
-    for (const auto& entry : std::filesystem::directory_iterator(kAssets / "scenes")) {
-        if (entry.path().extension() != ".json") continue;
-        std::ifstream in(entry.path());
-        const auto doc = nlohmann::json::parse(in);
-        for (const auto& o : doc.value("objects", nlohmann::json::array()))
-            collect_labels(o, entry.path().filename().string(), out);
+    for (const char* folder : {"scenes", "prefabs", "levels"}) {
+        if (!std::filesystem::exists(kAssets / folder)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(kAssets / folder)) {
+            if (entry.path().extension() != ".json") continue;
+            std::ifstream in(entry.path());
+            const auto doc = nlohmann::json::parse(in);
+            for (const auto& o : doc.value("objects", nlohmann::json::array()))
+                collect_labels(o, std::filesystem::relative(entry.path(), kAssets).string(), out);
+        }
     }
     return out;
 }
