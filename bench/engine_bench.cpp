@@ -1,9 +1,15 @@
 // Frame cost of the engine core: idle components, pending delayed calls and sequences,
 // and leaving a large scene.
+//
+//   BM_LeaveScene/N   switching away from a scene of N objects (a third of them children
+//                     of others, two components each); the complexity fit says how the
+//                     cost grows with N. Target: linear, under 5 ms at 64,000 objects.
+//   BM_LeavePhysicsScene/N  the same for N static boxes and N/10 crates with bodies.
 
 #include <benchmark/benchmark.h>
 
 #include "platform/game.h"
+#include "platform/physics_components.h"
 
 namespace {
 
@@ -108,5 +114,71 @@ void BM_SwitchAwayFromLargeScene(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SwitchAwayFromLargeScene)->Unit(benchmark::kMillisecond);
+
+void BM_LeaveScene(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    mr::Game game(quiet());
+    game.scenes().registry().add("Large", [n](mr::Game& g) {
+        mr::GameObject* parent = nullptr;
+        for (int i = 0; i < n; ++i) {
+            // Houses of three: a root with two children, like a level's props.
+            auto& o = g.create_object("Object" + std::to_string(i), i % 3 ? parent : nullptr);
+            if (i % 3 == 0) parent = &o;
+            o.add_component<Idle>();
+            o.add_component<Passive>();
+        }
+    });
+    game.scenes().registry().add("Small", [](mr::Game& g) { g.create_object("Only"); });
+    for (auto _ : state) {
+        state.PauseTiming();
+        game.boot("Large");
+        game.frame(kFrame);
+        game.scenes().load("Small");
+        state.ResumeTiming();
+        game.scenes().apply_pending();
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_LeaveScene)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Arg(32000)
+    ->Arg(64000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+void BM_LeavePhysicsScene(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    mr::Game game(quiet());
+    game.scenes().registry().add("Boxes", [n](mr::Game& g) {
+        for (int i = 0; i < n; ++i) {
+            auto& o = g.create_object("Box" + std::to_string(i));
+            o.transform().set_position(
+                {static_cast<float>(i % 200) * 2.0f, 0.5f, static_cast<float>(i / 200) * 2.0f});
+            o.add_component<mr::BoxCollider>();
+            if (i % 10 == 0) o.add_component<mr::Rigidbody>().is_kinematic = true;
+        }
+    });
+    game.scenes().registry().add("Small", [](mr::Game& g) { g.create_object("Only"); });
+    for (auto _ : state) {
+        state.PauseTiming();
+        game.boot("Boxes");
+        game.frame(kFrame);
+        game.scenes().load("Small");
+        state.ResumeTiming();
+        game.scenes().apply_pending();
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_LeavePhysicsScene)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Arg(32000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,12 @@
 //
 //   BM_PhysicsStepBusyLevel   one physics step of a level with 8 buses (1 driving),
 //                             300 static colliders and 60 trigger zones; target < 0.5 ms
+//   BM_WorldStepBusyLevel     the same scene's physics world stepped on its own, without
+//                             the engine: the step above should cost at most 1.2x this
+//   BM_EngineStepStaticBoxes/N, BM_WorldStepStaticBoxes/N
+//                             N static boxes and a few crates, stepped through the
+//                             engine and by the world alone: static colliders cost the
+//                             engine nothing per step, so the gap does not grow with N
 //   BM_FrameBusyLevel         one whole 0.02 s frame of that level (one physics step and
 //                             every other callback of the frame)
 //   BM_LapTestGround          the computer driver laps the test ground on 1/60 s frames;
@@ -107,6 +113,88 @@ void BM_PhysicsStepBusyLevel(benchmark::State& state) {
     state.counters["triggers"] = 60;
 }
 BENCHMARK(BM_PhysicsStepBusyLevel)->Unit(benchmark::kMicrosecond);
+
+void BM_WorldStepBusyLevel(benchmark::State& state) {
+    auto game = start_busy(busy_level());
+    auto& world = PhysicsSystem::of(*game).world();
+    auto* bus = game::BusController::active(*game);
+    const physics::Pose start = bus->vehicle()->pose();
+    int steps = 0;
+    for (auto _ : state) {
+        world.step(0.02f);
+        if (++steps % 400 == 0) {
+            state.PauseTiming();
+            bus->vehicle()->reset(start);
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_WorldStepBusyLevel)->Unit(benchmark::kMicrosecond);
+
+// N static boxes in rows beside a ground plane, and eight crates sliding across it.
+std::unique_ptr<Game> start_static_boxes(int n) {
+    auto game = std::make_unique<Game>(quiet());
+    game->scenes().registry().add("Boxes", [n](Game& g) {
+        auto& ground = g.create_object("Ground");
+        ground.transform().set_position({0, -0.5f, 0});
+        ground.add_component<BoxCollider>().size = {400, 1, 400};
+        auto& town = g.create_object("Town");
+        for (int i = 0; i < n; ++i) {
+            auto& house = g.create_object("House" + std::to_string(i), &town);
+            house.transform().set_local_position({20.0f + 6.0f * static_cast<float>(i % 30), 1.5f,
+                                                  -150.0f + 6.0f * static_cast<float>(i / 30)});
+            house.add_component<BoxCollider>().size = {3, 3, 3};
+        }
+        for (int i = 0; i < 8; ++i) {
+            auto& crate = g.create_object("Crate" + std::to_string(i));
+            crate.transform().set_position({-20.0f + 4.0f * static_cast<float>(i), 0.5f, 0});
+            crate.add_component<BoxCollider>();
+            crate.add_component<Rigidbody>().drag = 0.0f;
+        }
+    });
+    game->boot("Boxes");
+    game->frame(1.0 / 60);
+    return game;
+}
+
+// Keeps the crates sliding so that something moves on every step.
+void push_crates(Game& game) {
+    for (Rigidbody* rb : game.find_objects_of_type<Rigidbody>()) rb->set_velocity({0, 0, 4});
+    for (Rigidbody* rb : game.find_objects_of_type<Rigidbody>())
+        rb->teleport({rb->transform().position().x, 0.5f, 0}, Quat(1, 0, 0, 0));
+}
+
+void BM_EngineStepStaticBoxes(benchmark::State& state) {
+    auto game = start_static_boxes(static_cast<int>(state.range(0)));
+    auto& physics = PhysicsSystem::of(*game);
+    int steps = 0;
+    for (auto _ : state) {
+        if (steps++ % 50 == 0) {
+            state.PauseTiming();
+            push_crates(*game);
+            state.ResumeTiming();
+        }
+        physics.step(0.02f);
+    }
+    state.counters["static_colliders"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_EngineStepStaticBoxes)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+void BM_WorldStepStaticBoxes(benchmark::State& state) {
+    auto game = start_static_boxes(static_cast<int>(state.range(0)));
+    auto& world = PhysicsSystem::of(*game).world();
+    int steps = 0;
+    for (auto _ : state) {
+        if (steps++ % 50 == 0) {
+            state.PauseTiming();
+            push_crates(*game);
+            state.ResumeTiming();
+        }
+        world.step(0.02f);
+    }
+    state.counters["static_colliders"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_WorldStepStaticBoxes)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameBusyLevel(benchmark::State& state) {
     auto game = start_busy(busy_level());

@@ -25,21 +25,33 @@ void Component::set_enabled(bool enabled) {
     game().queue_lifecycle(*this);
 }
 
+void Component::watch_transform(bool watch) {
+    if (watches_transform_ == watch) return;
+    watches_transform_ = watch;
+    if (watch)
+        ++object_->transform_watchers_;
+    else
+        --object_->transform_watchers_;
+}
+
 bool Component::is_active_and_enabled() const {
     return enabled_ && !destroy_pending_ && object_->active_in_hierarchy();
 }
 
 void Component::bind(std::string name, std::function<void(const Value&)> fn) {
-    operations_[std::move(name)] = std::move(fn);
+    if (!operations_) operations_ = std::make_unique<decltype(operations_)::element_type>();
+    (*operations_)[std::move(name)] = std::move(fn);
 }
 
 void Component::bind(std::string name, std::function<void()> fn) {
-    operations_[std::move(name)] = [f = std::move(fn)](const Value&) { f(); };
+    bind(std::move(name),
+         std::function<void(const Value&)>([f = std::move(fn)](const Value&) { f(); }));
 }
 
 bool Component::call(std::string_view name, const Value& arg) {
-    auto it = operations_.find(std::string(name));
-    if (it == operations_.end()) return false;
+    if (!operations_) return false;
+    auto it = operations_->find(std::string(name));
+    if (it == operations_->end()) return false;
     // Copy: the operation may rebind itself.
     auto fn = it->second;
     fn(arg);
@@ -47,7 +59,7 @@ bool Component::call(std::string_view name, const Value& arg) {
 }
 
 bool Component::has_operation(std::string_view name) const {
-    return operations_.contains(std::string(name));
+    return operations_ && operations_->contains(std::string(name));
 }
 
 void Component::invoke(std::string_view name, double delay) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -92,6 +93,15 @@ public:
     /// Pointer released over the same object it went down on.
     virtual void on_pointer_up_as_button() {}
 
+    // --- transform changes (for systems that copy poses elsewhere) ---------------
+    /// Called when the world pose of this component's object may have changed (its own
+    /// transform, an ancestor's, or a reparent), for components that asked with
+    /// watch_transform(true). Called at most once until the new pose is read; it should
+    /// only take note (the transform is in the middle of a change).
+    virtual void on_transform_changed() {}
+    /// Asks for (or stops) on_transform_changed calls.
+    void watch_transform(bool watch);
+
     // --- operations by name ----------------------------------------------------
     /// Makes `fn` callable by name.
     void bind(std::string name, std::function<void(const Value&)> fn);
@@ -125,18 +135,21 @@ public:
 private:
     friend class GameObject;
     friend class Game;
+    // Kept small (one cache line for the engine's part), since a scene's teardown reads
+    // every component.
     GameObject* object_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool live_ = false;  // receives frame callbacks (enable delivered, active)
-    bool enable_notified_ = false;
     bool destroy_pending_ = false;
     bool destroy_notified_ = false;  // disable/destroy callbacks delivered
     bool dead_ = false;
-    std::uint64_t created_frame_ = 0;
+    bool watches_transform_ = false;
     std::uint32_t callbacks_ = 0;
-    std::unordered_map<std::string, std::function<void(const Value&)>> operations_;
+    std::uint64_t creation_order_ = 0;
+    // Operations by name, made on the first bind (most components have none).
+    std::unique_ptr<std::unordered_map<std::string, std::function<void(const Value&)>>> operations_;
 };
 
 /// The callbacks type T overrides, found at compile time.

@@ -66,6 +66,7 @@
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/ui.h"
+#include "platform/watched.h"
 
 namespace mr {
 
@@ -92,6 +93,13 @@ public:
     /// as [r, g, b(, a)], rectangles as [x, y, w, h]); leaves `out` as it is when absent.
     template <typename T>
     void read(std::string_view key, T& out) const;
+    /// The same for a watched field: the owner hears of a value that changed.
+    template <typename T, typename Owner>
+    void read(std::string_view key, Watched<T, Owner>& out) const {
+        T value = out;
+        read(key, value);
+        out = value;
+    }
 
     /// Reads a reference to an object, resolved once the whole file is built.
     void ref(std::string_view key, Ref<GameObject>& out);

@@ -47,6 +47,8 @@ Game::Game(GameConfig config)
 Game::~Game() {
     // Objects go first, while the subsystems they point into still exist.
     for (auto& o : objects_list_) o->dead_ = true;
+    registries_.clear();
+    registry_membership_.clear();
     updates_.clear();
     fixed_updates_.clear();
     late_updates_.clear();
@@ -68,6 +70,7 @@ GameObject& Game::create_object(std::string name, GameObject* parent) {
     GameObject& o = *owned;
     objects_.add(o);
     o.scene_generation_ = scene_generation_;
+    o.creation_order_ = ++creation_counter_;
     objects_list_.push_back(std::move(owned));
     if (parent) o.set_parent(parent, false);
     return o;
@@ -78,9 +81,12 @@ Component& Game::register_component(GameObject& o, std::unique_ptr<Component> c,
     Component& ref = *c;
     c->object_ = &o;
     c->callbacks_ = callbacks;
-    c->created_frame_ = time_.frame_count();
+    c->creation_order_ = ++creation_counter_;
     objects_.add(*c);
     o.components_.push_back(std::move(c));
+    add_to_registries(ref);
+    // One added to an object that is being freed goes with it.
+    if (o.dead_) doomed_ids_.push_back(ref.id());
     if (callbacks & kCallsUpdate) updates_.push_back(&ref);
     if (callbacks & kCallsFixedUpdate) fixed_updates_.push_back(&ref);
     if (callbacks & kCallsLateUpdate) late_updates_.push_back(&ref);
@@ -109,6 +115,45 @@ void Game::destroy(Component& c) {
     if (c.destroy_pending_) return;
     c.destroy_pending_ = true;
     component_destroy_queue_.emplace_back(&c);
+}
+
+const std::vector<Component*>& Game::make_registry(std::type_index type,
+                                                   bool (*matches)(const Component*)) const {
+    auto reg = std::make_unique<TypeRegistry>();
+    reg->matches = matches;
+    for (const auto& o : objects_list_) {
+        for (const auto& c : o->components_) {
+            if (!c->dead_ && matches(c.get())) reg->items.push_back(c.get());
+        }
+    }
+    // Which registries each concrete type goes in is worked out again, with this one.
+    registry_membership_.clear();
+    return registries_.emplace(type, std::move(reg)).first->second->items;
+}
+
+void Game::add_to_registries(Component& c) {
+    if (registries_.empty()) return;
+    auto it = registry_membership_.find(std::type_index(typeid(c)));
+    if (it == registry_membership_.end()) {
+        std::vector<TypeRegistry*> member_of;
+        for (auto& [type, reg] : registries_) {
+            if (reg->matches(&c)) member_of.push_back(reg.get());
+        }
+        it = registry_membership_.emplace(std::type_index(typeid(c)), std::move(member_of)).first;
+    }
+    // Kept in creation order: by object, then by component. A component added to an older
+    // object goes in before those of younger objects.
+    auto before = [](const Component* a, const Component* b) {
+        const std::uint64_t ao = a->object_->creation_order_, bo = b->object_->creation_order_;
+        return ao != bo ? ao < bo : a->creation_order_ < b->creation_order_;
+    };
+    for (TypeRegistry* reg : it->second) {
+        auto& items = reg->items;
+        if (items.empty() || before(items.back(), &c))
+            items.push_back(&c);
+        else
+            items.insert(std::upper_bound(items.begin(), items.end(), &c, before), &c);
+    }
 }
 
 GameObject* Game::find(std::string_view name) const {
@@ -350,14 +395,31 @@ void Game::mark_doomed(GameObject& o, std::vector<GameObject*>& doomed) {
     if (o.dead_) return;
     o.dead_ = true;  // "collected"; nothing is freed before the whole batch is told
     o.destroy_pending_ = true;
-    for (auto& c : o.components_) c->destroy_pending_ = true;
+    // What freeing needs is taken now, while the object is at hand: the ids to release
+    // and, for an object whose parent lives on, the parent's list to take it out of.
+    doomed_ids_.push_back(o.id());
+    for (auto& c : o.components_) {
+        c->destroy_pending_ = true;
+        doomed_ids_.push_back(c->id());
+    }
+    if (o.parent_ && !o.parent_->dead_) detach_.push_back(&o);
     doomed.push_back(&o);
+}
+
+void Game::on_dying_object_changed(GameObject& o, bool gained_child, bool moved) {
+    // A dying object that a callback moves must leave its new parent's list too; one that
+    // a callback gives a child takes the child with it.
+    if (moved) detach_.push_back(&o);
+    if (gained_child) dying_gained_children_ = true;
 }
 
 void Game::notify_doomed(std::vector<GameObject*>& doomed) {
     for (std::size_t done = 0;;) {
         for (; done < doomed.size(); ++done) notify_destroy(*doomed[done]);
         // Children made under (or moved to) dying objects by the callbacks go with them.
+        // Those the objects had already were collected with them.
+        if (!dying_gained_children_) return;
+        dying_gained_children_ = false;
         const std::size_t before = doomed.size();
         for (std::size_t i = 0; i < before; ++i) {
             for (GameObject* child : doomed[i]->children_) mark_doomed(*child, doomed);
@@ -368,12 +430,22 @@ void Game::notify_doomed(std::vector<GameObject*>& doomed) {
 
 void Game::free_doomed(const std::vector<GameObject*>& doomed) {
     if (!doomed.empty()) compact_lists();
-    // Detach, then free: references read as missing before any destructor runs.
-    for (GameObject* o : doomed) {
-        if (o->parent_ && !o->parent_->dead_) std::erase(o->parent_->children_, o);
-        for (auto& c : o->components_) objects_.remove(*c);
-        objects_.remove(*o);
+    // Detach, then free: references read as missing before any destructor runs. Each
+    // surviving parent's list is filtered once, however many children it loses.
+    std::vector<GameObject*> parents;
+    for (GameObject* o : detach_) {
+        GameObject* p = o->parent_;
+        if (!p || p->dead_ || p->losing_children_) continue;
+        p->losing_children_ = true;
+        parents.push_back(p);
     }
+    for (GameObject* p : parents) {
+        std::erase_if(p->children_, [](const GameObject* c) { return c->dead_; });
+        p->losing_children_ = false;
+    }
+    detach_.clear();
+    for (ObjectId id : doomed_ids_) objects_.release(id);
+    doomed_ids_.clear();
     scheduler_.purge_dead();
     std::erase_if(objects_list_, [](const auto& o) { return o->dead_; });
 }
@@ -428,6 +500,9 @@ void Game::run_destroy_queue() {
 }
 
 void Game::mark_doomed_subtree(GameObject& o, std::vector<GameObject*>& doomed) {
+    // A collected object's children were collected with it (or join it through
+    // notify_doomed), so the walk ends there.
+    if (o.dead_) return;
     mark_doomed(o, doomed);
     for (GameObject* child : o.children_) mark_doomed_subtree(*child, doomed);
 }
@@ -438,6 +513,7 @@ void Game::compact_lists() {
     std::erase_if(fixed_updates_, dead);
     std::erase_if(late_updates_, dead);
     std::erase_if(guis_, dead);
+    for (auto& [type, reg] : registries_) std::erase_if(reg->items, dead);
 }
 
 void Game::unload_scene_objects() {
@@ -445,12 +521,24 @@ void Game::unload_scene_objects() {
     // Requests still queued for the scene's objects read as missing once they are freed;
     // those of surviving objects (a start, a delayed destroy) carry on in the next scene.
     std::vector<GameObject*> doomed;
-    for (;;) {
+    doomed.reserve(objects_list_.size());
+    doomed_ids_.reserve(doomed_ids_.size() + 3 * objects_list_.size());
+    for (std::size_t scanned = 0;;) {
+        // Every object once, in creation order; after that only those that the
+        // callbacks created (with whatever they were given as children).
         const std::size_t before = doomed.size();
-        for (std::size_t i = 0; i < objects_list_.size(); ++i) {
+        const std::size_t end = objects_list_.size();
+        for (std::size_t i = scanned; i < end; ++i) {
             GameObject* o = objects_list_[i].get();
-            if (!o->root()->survives_) mark_doomed(*o, doomed);
+            if (o->dead_) continue;
+            GameObject* root = o->parent_ ? o->root() : o;
+            if (root->survives_) continue;
+            if (scanned == 0)
+                mark_doomed(*o, doomed);
+            else
+                mark_doomed_subtree(*o, doomed);
         }
+        scanned = end;
         if (doomed.size() == before) break;
         // Objects the callbacks create belong to the scene being left as well.
         notify_doomed(doomed);

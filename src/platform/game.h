@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -31,6 +32,16 @@
 namespace mr {
 
 class ComponentTypes;
+
+namespace detail {
+template <typename T>
+T* component_as(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>)
+        return static_cast<T*>(c);
+    else
+        return dynamic_cast<T*>(c);
+}
+}  // namespace detail
 
 /// A physics back end stepped by the main loop (see platform/physics_system.h).
 class PhysicsStepper {
@@ -114,11 +125,22 @@ public:
     /// Active objects with tag `tag`, in creation order.
     std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
     GameObject* find_with_tag(std::string_view tag) const;
-    /// Every T on active objects (or on all objects), in creation order.
+    /// Every T on active objects (or on all objects), in creation order (of the objects,
+    /// then of the components on each). Answered from a registry of the type's components
+    /// that the game keeps from the first such question on, so the cost grows with the
+    /// number of T, not with the number of objects.
     template <typename T>
     std::vector<T*> find_objects_of_type(bool include_inactive = false) const;
     template <typename T>
     T* find_object_of_type(bool include_inactive = false) const;
+    /// Calls fn(T*) for the same components as find_objects_of_type, without copying the
+    /// list. For walks that only read (drawing): fn must not add or remove components.
+    template <typename T, typename Fn>
+    void for_each_of_type(Fn&& fn, bool include_inactive = false) const {
+        for (Component* c : registry<T>()) {
+            if (listed(c, include_inactive)) fn(detail::component_as<T>(c));
+        }
+    }
     const std::vector<std::unique_ptr<GameObject>>& all_objects() const { return objects_list_; }
 
     // --- running -------------------------------------------------------------------
@@ -144,6 +166,10 @@ public:
     Component& register_component(GameObject& o, std::unique_ptr<Component> c,
                                   std::uint32_t callbacks);
     std::uint64_t current_frame() const { return time_.frame_count(); }
+    /// A fresh number for a transform whose world pose changed (see Transform).
+    std::uint64_t next_transform_version() { return ++transform_version_; }
+    /// A callback moved an object that is being freed (`moved`), or gave one a child.
+    void on_dying_object_changed(GameObject& o, bool gained_child, bool moved);
 
 private:
     void run_starts();
@@ -159,6 +185,21 @@ private:
     void free_doomed(const std::vector<GameObject*>& doomed);
     void compact_lists();
     void mark_destroy(GameObject& o);
+
+    // Per-type registries: every component that is a T, in creation order.
+    struct TypeRegistry {
+        bool (*matches)(const Component*) = nullptr;
+        std::vector<Component*> items;
+    };
+    template <typename T>
+    const std::vector<Component*>& registry() const;
+    const std::vector<Component*>& make_registry(std::type_index type,
+                                                 bool (*matches)(const Component*)) const;
+    void add_to_registries(Component& c);
+    static bool listed(const Component* c, bool include_inactive) {
+        return !c->destroy_pending_ && !c->object_->destroy_pending_ &&
+               (include_inactive || c->object_->active_in_hierarchy_);
+    }
 
     std::filesystem::path asset_dir_;
     Log log_;
@@ -178,6 +219,15 @@ private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
 
     std::vector<std::unique_ptr<GameObject>> objects_list_;
+    mutable std::unordered_map<std::type_index, std::unique_ptr<TypeRegistry>> registries_;
+    // Concrete component type -> the registries its components go in.
+    mutable std::unordered_map<std::type_index, std::vector<TypeRegistry*>> registry_membership_;
+    std::uint64_t transform_version_ = 0;
+    // Collected while objects are marked for freeing (see mark_doomed).
+    std::vector<ObjectId> doomed_ids_;
+    std::vector<GameObject*> detach_;
+    bool dying_gained_children_ = false;
+    std::uint64_t creation_counter_ = 0;
     std::vector<Component*> updates_, fixed_updates_, late_updates_, guis_;
     std::vector<Ref<Component>> lifecycle_queue_;
     std::vector<Ref<Component>> start_queue_;
@@ -198,20 +248,26 @@ private:
 };
 
 template <typename T>
+const std::vector<Component*>& Game::registry() const {
+    auto it = registries_.find(std::type_index(typeid(T)));
+    if (it != registries_.end()) return it->second->items;
+    return make_registry(std::type_index(typeid(T)),
+                         [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+}
+
+template <typename T>
 std::vector<T*> Game::find_objects_of_type(bool include_inactive) const {
     std::vector<T*> out;
-    for (const auto& o : objects_list_) {
-        if (o->destroy_pending() || (!include_inactive && !o->active_in_hierarchy())) continue;
-        for (T* t : o->get_components<T>()) out.push_back(t);
+    for (Component* c : registry<T>()) {
+        if (listed(c, include_inactive)) out.push_back(detail::component_as<T>(c));
     }
     return out;
 }
 
 template <typename T>
 T* Game::find_object_of_type(bool include_inactive) const {
-    for (const auto& o : objects_list_) {
-        if (o->destroy_pending() || (!include_inactive && !o->active_in_hierarchy())) continue;
-        if (T* t = o->get_component<T>()) return t;
+    for (Component* c : registry<T>()) {
+        if (listed(c, include_inactive)) return detail::component_as<T>(c);
     }
     return nullptr;
 }

@@ -14,39 +14,46 @@ Mat4 Transform::local_matrix() const {
     return glm::scale(m, local_scale_);
 }
 
-Mat4 Transform::local_to_world() const {
+void Transform::refresh() const {
+    // The same products, in the same order, as a walk up the tree would make, so a cached
+    // pose equals a freshly computed one bit for bit.
     const GameObject* p = owner_.parent();
-    return p ? p->transform().local_to_world() * local_matrix() : local_matrix();
+    if (!p) {
+        world_.matrix = local_matrix();
+        world_.position = local_position_;
+        world_.rotation = local_rotation_;
+        world_.scale = local_scale_;
+    } else {
+        const World& pw = p->transform().world();
+        world_.matrix = pw.matrix * local_matrix();
+        world_.position = Vec3(pw.matrix * Vec4(local_position_, 1.0f));
+        world_.rotation = glm::normalize(pw.rotation * local_rotation_);
+        world_.scale = pw.scale * local_scale_;
+    }
+    stale_ = false;
 }
 
-Vec3 Transform::position() const {
-    const GameObject* p = owner_.parent();
-    if (!p) return local_position_;
-    return Vec3(p->transform().local_to_world() * Vec4(local_position_, 1.0f));
+void Transform::changed() {
+    if (stale_) return;
+    stale_ = true;
+    version_ = owner_.game().next_transform_version();
+    owner_.notify_transform_watchers();
+    for (GameObject* child : owner_.children()) child->transform().changed();
 }
 
 void Transform::set_position(const Vec3& world) {
     const GameObject* p = owner_.parent();
     if (!p) {
-        local_position_ = world;
+        set_local_position(world);
         return;
     }
-    local_position_ = Vec3(glm::inverse(p->transform().local_to_world()) * Vec4(world, 1.0f));
-}
-
-Quat Transform::rotation() const {
-    const GameObject* p = owner_.parent();
-    return p ? glm::normalize(p->transform().rotation() * local_rotation_) : local_rotation_;
+    set_local_position(Vec3(glm::inverse(p->transform().local_to_world()) * Vec4(world, 1.0f)));
 }
 
 void Transform::set_rotation(const Quat& world) {
     const GameObject* p = owner_.parent();
-    local_rotation_ = glm::normalize(p ? glm::inverse(p->transform().rotation()) * world : world);
-}
-
-Vec3 Transform::lossy_scale() const {
-    const GameObject* p = owner_.parent();
-    return p ? p->transform().lossy_scale() * local_scale_ : local_scale_;
+    set_normalized_rotation(
+        glm::normalize(p ? glm::inverse(p->transform().rotation()) * world : world));
 }
 
 void Transform::translate(const Vec3& delta, bool local) {
@@ -54,7 +61,7 @@ void Transform::translate(const Vec3& delta, bool local) {
 }
 
 void Transform::rotate(const Vec3& degrees) {
-    local_rotation_ = glm::normalize(local_rotation_ * quat_from_euler(degrees));
+    set_normalized_rotation(glm::normalize(local_rotation_ * quat_from_euler(degrees)));
 }
 
 void Transform::look_at(const Vec3& target, const Vec3& up) {
@@ -71,9 +78,19 @@ void Transform::set_pose(const Vec3& p, const Quat& r) {
 // --- GameObject -------------------------------------------------------------------
 
 GameObject::GameObject(Game& game, std::string name)
-    : game_(game), name_(std::move(name)), transform_(*this) {}
+    : name_(std::move(name)), game_(game), transform_(*this) {}
 
-GameObject::~GameObject() = default;
+void GameObject::notify_transform_watchers() {
+    if (transform_watchers_ == 0) return;
+    for (const auto& c : components_) {
+        if (c->watches_transform_) c->on_transform_changed();
+    }
+}
+
+GameObject::~GameObject() {
+    // Components go first, while the rest of their object still exists.
+    components_.clear();
+}
 
 void GameObject::set_active(bool active) {
     if (active_self_ == active) return;
@@ -114,6 +131,10 @@ void GameObject::set_parent(GameObject* parent, bool keep_world) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    if (dead_ || (parent_ && parent_->dead_))
+        game_.on_dying_object_changed(*this, parent_ && parent_->dead_, dead_);
+    // The world pose now comes through another chain of parents.
+    transform_.changed();
     if (keep_world) {
         transform_.set_position(world_pos);
         transform_.set_rotation(world_rot);

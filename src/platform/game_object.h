@@ -5,6 +5,7 @@
 //   Transform   local and world pose of an object
 //   GameObject  the object itself; components are added with add_component<T>()
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,39 +22,60 @@ class Game;
 class GameObject;
 
 /// Position, rotation and scale of an object relative to its parent.
+///
+/// The world pose is cached: it is computed when first asked for after a change and kept
+/// until the transform, an ancestor's transform or the chain of parents changes again
+/// (every setter and every reparent marks the object and its descendants stale; a setter
+/// that gives the value the transform already has changes nothing).
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
     /// Position relative to the parent, in world units.
     const Vec3& local_position() const { return local_position_; }
-    void set_local_position(const Vec3& p) { local_position_ = p; }
+    void set_local_position(const Vec3& p) {
+        if (p == local_position_) return;
+        local_position_ = p;
+        changed();
+    }
     /// Rotation relative to the parent.
     const Quat& local_rotation() const { return local_rotation_; }
-    void set_local_rotation(const Quat& q) { local_rotation_ = glm::normalize(q); }
+    void set_local_rotation(const Quat& q) { set_normalized_rotation(glm::normalize(q)); }
     /// Local rotation as Euler angles in degrees.
     Vec3 local_euler_angles() const { return euler_from_quat(local_rotation_); }
-    void set_local_euler_angles(const Vec3& deg) { local_rotation_ = quat_from_euler(deg); }
+    void set_local_euler_angles(const Vec3& deg) { set_normalized_rotation(quat_from_euler(deg)); }
     /// Scale relative to the parent.
     const Vec3& local_scale() const { return local_scale_; }
-    void set_local_scale(const Vec3& s) { local_scale_ = s; }
+    void set_local_scale(const Vec3& s) {
+        if (s == local_scale_) return;
+        local_scale_ = s;
+        changed();
+    }
 
     /// World position.
-    Vec3 position() const;
+    Vec3 position() const { return world().position; }
     void set_position(const Vec3& world);
     /// World rotation.
-    Quat rotation() const;
+    Quat rotation() const { return world().rotation; }
     void set_rotation(const Quat& world);
     /// World rotation as Euler angles in degrees.
     Vec3 euler_angles() const { return euler_from_quat(rotation()); }
     void set_euler_angles(const Vec3& deg) { set_rotation(quat_from_euler(deg)); }
     /// Product of the scales up the tree (ignores skew).
-    Vec3 lossy_scale() const;
+    Vec3 lossy_scale() const { return world().scale; }
 
     /// Local-to-world matrix.
-    Mat4 local_to_world() const;
+    const Mat4& local_to_world() const { return world().matrix; }
     /// Matrix of this transform relative to its parent.
     Mat4 local_matrix() const;
+
+    /// A number that differs from every earlier one once this transform's world pose may
+    /// have changed: its own local pose, an ancestor's, or the chain of parents. Systems
+    /// that copy poses elsewhere compare it with the one they saw last.
+    std::uint64_t world_version() const {
+        (void)world();
+        return version_;
+    }
 
     /// The object's +Z, +X and +Y axes in world space.
     Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
@@ -72,10 +94,35 @@ public:
     GameObject& game_object() const { return owner_; }
 
 private:
+    friend class GameObject;
+    struct World {
+        Mat4 matrix{1.0f};
+        Vec3 position{0, 0, 0};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 scale{1, 1, 1};
+    };
+    const World& world() const {
+        if (stale_) refresh();
+        return world_;
+    }
+    void refresh() const;
+    void set_normalized_rotation(const Quat& q) {
+        if (q == local_rotation_) return;
+        local_rotation_ = q;
+        changed();
+    }
+    /// Marks this transform and its descendants stale. A stale transform's descendants
+    /// are all stale already (a world pose is only computed after its parent's), so the
+    /// walk stops at one.
+    void changed();
+
     GameObject& owner_;
     Vec3 local_position_{0, 0, 0};
     Quat local_rotation_{1, 0, 0, 0};
     Vec3 local_scale_{1, 1, 1};
+    mutable World world_;
+    mutable bool stale_ = true;
+    std::uint64_t version_ = 0;
 };
 
 /// A scene object. Created through Game::create_object; destroyed at the end of a frame.
@@ -102,7 +149,10 @@ public:
     const Transform& transform() const { return transform_; }
 
     GameObject* parent() const { return parent_; }
-    const std::vector<GameObject*>& children() const { return children_; }
+    using ChildList = std::vector<GameObject*, detail::PoolAllocator<GameObject*>>;
+    using ComponentList =
+        std::vector<std::unique_ptr<Component>, detail::PoolAllocator<std::unique_ptr<Component>>>;
+    const ChildList& children() const { return children_; }
     /// The topmost ancestor (the object itself when it has no parent).
     GameObject* root();
     /// Moves the object under `parent` (null: to the top level). With `keep_world` the
@@ -134,7 +184,7 @@ public:
     /// The first T on this object or its ancestors.
     template <typename T>
     T* get_component_in_parent() const;
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const ComponentList& components() const { return components_; }
 
     /// Calls the operation `name` on every component of this object that has one.
     /// Returns true when at least one component handled it.
@@ -148,24 +198,35 @@ public:
 
     Game& game() const { return game_; }
 
+    /// Creation order among the game's objects (later objects have larger numbers).
+    std::uint64_t creation_order() const { return creation_order_; }
+
 private:
     friend class Game;
+    friend class Transform;
+    friend class Component;
     Component& attach(std::unique_ptr<Component> component, std::uint32_t callbacks);
     void update_active_in_hierarchy();
+    void notify_transform_watchers();
 
-    Game& game_;
-    std::string name_;
-    std::string tag_ = "Untagged";
+    // What the frame's walks and a scene's teardown read comes first, in the object's
+    // first cache line; names and the transform after.
     bool active_self_ = true;
     bool active_in_hierarchy_ = true;
     bool survives_ = false;
     bool destroy_pending_ = false;
-    bool dead_ = false;                   // collected for freeing: being torn down now
-    std::uint32_t scene_generation_ = 0;  // which loaded scene owns this object
-    Transform transform_;
+    bool dead_ = false;             // collected for freeing: being torn down now
+    bool losing_children_ = false;  // while its list of children is being filtered
+    ComponentList components_;
     GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    ChildList children_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    Game& game_;
+    std::uint32_t scene_generation_ = 0;    // which loaded scene owns this object
+    std::uint32_t transform_watchers_ = 0;  // components that hear of transform changes
+    std::uint64_t creation_order_ = 0;
+    Transform transform_;
 };
 
 }  // namespace mr

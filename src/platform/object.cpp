@@ -37,4 +37,14 @@ void ObjectTable::remove(Object& object) {
     object.table_ = nullptr;
 }
 
+void ObjectTable::release(ObjectId id) {
+    if (id.index == 0 || id.index >= slots_.size()) return;
+    Slot& s = slots_[id.index];
+    if (s.generation != id.generation || !s.object) return;
+    s.object = nullptr;
+    ++s.generation;
+    free_.push_back(id.index);
+    --live_;
+}
+
 }  // namespace mr

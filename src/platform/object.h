@@ -8,8 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 #include <vector>
+
+#include "platform/object_pool.h"
 
 namespace mr {
 
@@ -30,6 +33,16 @@ public:
     Object& operator=(const Object&) = delete;
     virtual ~Object();
 
+    // Scene objects and components live in the engine's object pool (object_pool.h).
+    static void* operator new(std::size_t size) { return detail::pool_allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::pool_free(p, size); }
+    static void* operator new(std::size_t size, std::align_val_t a) {
+        return ::operator new(size, a);
+    }
+    static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept {
+        ::operator delete(p, size, a);
+    }
+
     /// This object's id in its game's table.
     ObjectId id() const { return id_; }
     /// The table this object is registered in (null before registration).
@@ -49,6 +62,9 @@ public:
     void add(Object& object);
     /// Unregisters `object`; every reference to it reads as missing from now on.
     void remove(Object& object);
+    /// The same by id, without touching the object (which unregisters nothing more when
+    /// it is destroyed later).
+    void release(ObjectId id);
     /// The live object with `id`, or null.
     Object* get(ObjectId id) const {
         if (id.index == 0 || id.index >= slots_.size()) return nullptr;

@@ -98,10 +98,17 @@ void Collider::on_disable() {
 void Collider::on_destroy() {
     PhysicsSystem::of(game()).remove_collider(*this);
 }
+void Collider::on_transform_changed() {
+    if (system_) system_->queue_sync(*this);
+}
+void Collider::field_changed() {
+    fields_changed_ = true;
+    if (system_) system_->queue_sync(*this);
+}
 
 void BoxCollider::describe(physics::ColliderDef& d) const {
     d.shape = physics::ShapeType::box;
-    d.half_extents = glm::max(glm::abs(size * transform().lossy_scale()) * 0.5f, Vec3(1e-3f));
+    d.half_extents = glm::max(glm::abs(size.get() * transform().lossy_scale()) * 0.5f, Vec3(1e-3f));
 }
 
 void SphereCollider::describe(physics::ColliderDef& d) const {
@@ -186,7 +193,7 @@ void CharacterController::ensure() {
     physics::CharacterDef def;
     def.radius = radius;
     def.height = std::max(height, 2 * radius);
-    def.position = transform().position() + transform().rotation() * center;
+    def.position = transform().position() + transform().rotation() * center.get();
     def.user = PhysicsSystem::user_of(*this);
     body_ = std::make_unique<physics::CharacterController>(sys.world(), def);
     id_ = body_->collider();
@@ -195,7 +202,7 @@ void CharacterController::ensure() {
 
 void CharacterController::on_enable() {
     ensure();
-    body_->set_position(transform().position() + transform().rotation() * center);
+    body_->set_position(transform().position() + transform().rotation() * center.get());
     body_->set_enabled(true);
 }
 
@@ -212,11 +219,11 @@ void CharacterController::on_destroy() {
 void CharacterController::move(const Vec3& displacement) {
     ensure();
     // The game may have moved the object since the last move.
-    const Vec3 expected = transform().position() + transform().rotation() * center;
+    const Vec3 expected = transform().position() + transform().rotation() * center.get();
     if (glm::distance(expected, body_->position()) > 1e-4f) body_->set_position(expected);
     const physics::CharacterMove m = body_->move(displacement);
     grounded_ = m.hit_below;
-    transform().set_position(body_->position() - transform().rotation() * center);
+    transform().set_position(body_->position() - transform().rotation() * center.get());
 }
 
 void BoxCollider2D::on_enable() {
@@ -233,6 +240,13 @@ void BoxCollider2D::on_disable() {
 }
 void BoxCollider2D::on_destroy() {
     PhysicsSystem::of(game()).world2d().destroy_box(id_);
+    watch_transform(false);
+}
+void BoxCollider2D::on_transform_changed() {
+    if (id_.valid()) PhysicsSystem::of(game()).queue_sync(*this);
+}
+void BoxCollider2D::field_changed() {
+    if (id_.valid()) PhysicsSystem::of(game()).queue_sync(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -256,7 +270,8 @@ PhysicsSystem& PhysicsSystem::of(Game& game) {
 
 physics::Pose PhysicsSystem::collider_pose(const Collider& c, const Rigidbody* body) const {
     const Transform& t = c.transform();
-    if (!body) return physics::Pose{Vec3(t.local_to_world() * Vec4(c.center, 1.0f)), t.rotation()};
+    if (!body)
+        return physics::Pose{Vec3(t.local_to_world() * Vec4(c.center.get(), 1.0f)), t.rotation()};
     // Relative to the body, from the local transforms between the two: the body's world pose
     // (and its rounding far from the origin) never gets in, so a child that did not move
     // gives the same pose, bit for bit, every step.
@@ -267,14 +282,14 @@ physics::Pose PhysicsSystem::collider_pose(const Collider& c, const Rigidbody* b
         if (!o) {  // not below the body after all: from the world poses
             const Transform& bt = body->transform();
             const Quat inv = glm::inverse(bt.rotation());
-            const Vec3 world_center = Vec3(t.local_to_world() * Vec4(c.center, 1.0f));
+            const Vec3 world_center = Vec3(t.local_to_world() * Vec4(c.center.get(), 1.0f));
             return physics::Pose{inv * (world_center - bt.position()),
                                  glm::normalize(inv * t.rotation())};
         }
         m = o->transform().local_matrix() * m;
         q = o->transform().local_rotation() * q;
     }
-    return physics::Pose{body->transform().lossy_scale() * Vec3(m * Vec4(c.center, 1.0f)),
+    return physics::Pose{body->transform().lossy_scale() * Vec3(m * Vec4(c.center.get(), 1.0f)),
                          glm::normalize(q)};
 }
 
@@ -313,8 +328,10 @@ void PhysicsSystem::add_body(Rigidbody& rb) {
     }
     rb.synced_position_ = rb.transform().position();
     rb.synced_rotation_ = rb.transform().rotation();
-    if (std::find(bodies_.begin(), bodies_.end(), Ref<Rigidbody>(&rb)) == bodies_.end())
+    if (!rb.listed_) {
+        rb.listed_ = true;
         bodies_.emplace_back(&rb);
+    }
     attach_children(rb);
 }
 
@@ -329,14 +346,21 @@ void PhysicsSystem::attach_children(Rigidbody& rb) {
 }
 
 void PhysicsSystem::remove_body(Rigidbody& rb) {
-    std::erase_if(bodies_, [&](const Ref<Rigidbody>& r) { return !r || r.get() == &rb; });
+    // Left in the list until the next step drops it (a body out of the world has no id),
+    // so a scene of many bodies goes away in time proportional to its size.
     const physics::BodyId id = rb.id_;
     rb.id_ = {};
     if (!id.valid()) return;
     std::vector<Collider*> riders;
-    for (auto& r : colliders_) {
-        if (Collider* c = r.get(); c && c->body_owner_.get() == &rb) riders.push_back(c);
+    for (auto& r : rb.riders_) {
+        if (Collider* c = r.get(); c && c->registered_ && c->body_owner_.get() == &rb)
+            riders.push_back(c);
     }
+    rb.riders_.clear();
+    // In registration order, as everywhere the system syncs colliders.
+    std::sort(riders.begin(), riders.end(),
+              [](const Collider* a, const Collider* b) { return a->order_ < b->order_; });
+    riders.erase(std::unique(riders.begin(), riders.end()), riders.end());
     for (Collider* c : riders) {
         if (rb.adopted_) world_->destroy_collider(c->id_);  // the body is its owner's
         c->id_ = {};
@@ -353,7 +377,9 @@ void PhysicsSystem::remove_body(Rigidbody& rb) {
 void PhysicsSystem::add_collider(Collider& c) {
     if (!c.registered_) {
         c.registered_ = true;
-        colliders_.emplace_back(&c);
+        c.system_ = this;
+        c.order_ = ++next_order_;
+        c.watch_transform(true);
     }
     if (c.id_.valid() && world_->has_collider(c.id_)) world_->set_collider_enabled(c.id_, true);
     sync_collider(c, true);
@@ -369,10 +395,17 @@ void PhysicsSystem::place_collider(Collider& c, Rigidbody* body) {
     def.pose = collider_pose(c, body);
     def.user = user_of(c);
     c.id_ = world_->create_collider(body ? body->id_ : physics::BodyId{}, def);
+    if (body && c.body_owner_.get() != body) body->riders_.emplace_back(&c);
     c.body_owner_ = body;
     c.synced_.shape = def;
     c.synced_.pose = def.pose;
     c.synced_.ancestry = ancestry_of(c.game_object());
+    c.synced_.version = c.transform().world_version();
+    c.fields_changed_ = false;
+    if (body && !c.riding_) {
+        c.riding_ = true;
+        riders_.emplace_back(&c);
+    }
 }
 
 void PhysicsSystem::sync_collider(Collider& c, bool full) {
@@ -380,12 +413,22 @@ void PhysicsSystem::sync_collider(Collider& c, bool full) {
     // Gone from the world under it (its body went), or its body component went.
     bool place = !c.id_.valid() || !world_->has_collider(c.id_) ||
                  (c.body_owner_.was_set() && (!body || !body_in_world(*body)));
-    const std::uint64_t ancestry = ancestry_of(c.game_object());
-    if (full || place || ancestry != c.synced_.ancestry) {
-        c.synced_.ancestry = ancestry;
-        if (Rigidbody* want = body_for(c); want != body) {
-            body = want;
-            place = true;
+    // Everything below depends on the watched fields and on the world poses of the
+    // object and its parents (a reparent counts): with neither changed there is nothing
+    // to bring over.
+    const std::uint64_t version = c.transform().world_version();
+    const bool moved = version != c.synced_.version;
+    if (!full && !place && !moved && !c.fields_changed_) return;
+    c.synced_.version = version;
+    c.fields_changed_ = false;
+    if (full || place || moved) {
+        const std::uint64_t ancestry = ancestry_of(c.game_object());
+        if (full || place || ancestry != c.synced_.ancestry) {
+            c.synced_.ancestry = ancestry;
+            if (Rigidbody* want = body_for(c); want != body) {
+                body = want;
+                place = true;
+            }
         }
     }
     physics::ColliderDef shape;
@@ -413,8 +456,11 @@ void PhysicsSystem::set_collider_enabled(Collider& c, bool enabled) {
 
 void PhysicsSystem::remove_collider(Collider& c) {
     forget_contacts_of(c);
-    std::erase_if(colliders_, [&](const Ref<Collider>& r) { return !r || r.get() == &c; });
+    // Left in the lists until the next step drops it: a scene of thousands of colliders
+    // goes away in time proportional to its size.
+    if (c.registered_) c.watch_transform(false);
     c.registered_ = false;
+    c.system_ = nullptr;
     // A character's capsule belongs to its controller; the world ignores it here.
     if (c.id_.valid()) world_->destroy_collider(c.id_);
     c.id_ = {};
@@ -436,7 +482,7 @@ void PhysicsSystem::sync_character(CharacterController& c) {
         c.synced_.shape = want;
     }
     // The game may have moved the object (a teleport) since the last move.
-    const Vec3 expected = c.transform().position() + c.transform().rotation() * c.center;
+    const Vec3 expected = c.transform().position() + c.transform().rotation() * c.center.get();
     if (glm::distance(expected, c.body_->position()) > 1e-4f) c.body_->set_position(expected);
 }
 
@@ -475,8 +521,20 @@ void PhysicsSystem::add_box2d(BoxCollider2D& b) {
     physics::Box2DDef def;
     def.user = user_of(b);
     b.id_ = world2d_->create_box(def);
-    boxes2d_.emplace_back(&b);
+    b.watch_transform(true);
     sync_box2d(b);
+}
+
+void PhysicsSystem::queue_sync(Collider& c) {
+    if (c.queued_ || !c.registered_) return;
+    c.queued_ = true;
+    changed_.emplace_back(&c);
+}
+
+void PhysicsSystem::queue_sync(BoxCollider2D& b) {
+    if (b.queued_) return;
+    b.queued_ = true;
+    changed2d_.emplace_back(&b);
 }
 
 void PhysicsSystem::sync_box2d(BoxCollider2D& b) {
@@ -484,12 +542,12 @@ void PhysicsSystem::sync_box2d(BoxCollider2D& b) {
     if (!have) return;
     const Transform& t = b.transform();
     const Vec3 s = t.lossy_scale();
-    const Vec3 center = Vec3(t.local_to_world() * Vec4(b.offset.x, b.offset.y, 0, 1));
+    const Vec3 center = Vec3(t.local_to_world() * Vec4(b.offset->x, b.offset->y, 0, 1));
     // Box2DDef::angle turns counter-clockwise, as a positive turn about +Z does (+X towards
     // +Y); taken from the object's own x axis, so any rotation reads the same way.
     const Vec3 x_axis = t.rotation() * Vec3(1, 0, 0);
     const float angle = std::atan2(x_axis.y, x_axis.x);
-    const Vec2 half = glm::abs(Vec2(b.size.x * s.x, b.size.y * s.y)) * 0.5f;
+    const Vec2 half = glm::abs(Vec2(b.size->x * s.x, b.size->y * s.y)) * 0.5f;
     if (have->center == Vec2(center.x, center.y) && have->angle == angle &&
         have->half_extents == half)
         return;
@@ -502,7 +560,12 @@ void PhysicsSystem::sync_box2d(BoxCollider2D& b) {
 // ---------------------------------------------------------------------------
 
 void PhysicsSystem::push_poses() {
-    std::erase_if(bodies_, [](const Ref<Rigidbody>& r) { return !r; });
+    std::erase_if(bodies_, [](const Ref<Rigidbody>& r) {
+        if (!r) return true;
+        if (r->id_.valid()) return false;
+        r->listed_ = false;
+        return true;
+    });
     for (auto& r : bodies_) {
         Rigidbody& rb = *r;
         if (!rb.adopted_ && !(rb.motion() == rb.applied_)) {
@@ -522,18 +585,50 @@ void PhysicsSystem::push_poses() {
         rb.synced_position_ = p;
         rb.synced_rotation_ = q;
     }
-    std::erase_if(colliders_, [](const Ref<Collider>& r) { return !r; });
-    for (auto& r : colliders_) {
-        if (Collider* c = r.get(); c && c->is_active_and_enabled()) sync_collider(*c, false);
-    }
+    sync_changed_colliders();
     std::erase_if(characters_, [](const Ref<CharacterController>& r) { return !r; });
     for (auto& r : characters_) {
         if (CharacterController* c = r.get(); c && c->is_active_and_enabled()) sync_character(*c);
     }
-    std::erase_if(boxes2d_, [](const Ref<BoxCollider2D>& r) { return !r; });
-    for (auto& r : boxes2d_) {
-        if (BoxCollider2D* b = r.get(); b && b->is_active_and_enabled()) sync_box2d(*b);
+    std::vector<Ref<BoxCollider2D>> boxes;
+    boxes.swap(changed2d_);
+    for (auto& r : boxes) {
+        BoxCollider2D* b = r.get();
+        if (!b) continue;
+        b->queued_ = false;
+        if (b->is_active_and_enabled()) sync_box2d(*b);
     }
+}
+
+void PhysicsSystem::sync_changed_colliders() {
+    // Colliders on bodies are looked at every step: their body may have left the world
+    // under them (a vehicle's own body), and they move with it.
+    std::erase_if(riders_, [](const Ref<Collider>& r) {
+        Collider* c = r.get();
+        if (!c) return true;
+        if (c->registered_ && c->body_owner_.was_set()) return false;
+        c->riding_ = false;
+        return true;
+    });
+    batch_.clear();
+    for (auto& r : riders_) {
+        if (Collider* c = r.get(); c->is_active_and_enabled()) batch_.push_back(c);
+    }
+    // The others only when told of a change.
+    for (auto& r : changed_) {
+        Collider* c = r.get();
+        if (!c) continue;
+        c->queued_ = false;
+        if (c->registered_ && !c->riding_ && c->is_active_and_enabled()) batch_.push_back(c);
+    }
+    changed_.clear();
+    // In registration order, so that the world gets its calls in the same order as when
+    // every collider was looked at.
+    if (!std::is_sorted(batch_.begin(), batch_.end(),
+                        [](const Collider* a, const Collider* b) { return a->order_ < b->order_; }))
+        std::sort(batch_.begin(), batch_.end(),
+                  [](const Collider* a, const Collider* b) { return a->order_ < b->order_; });
+    for (Collider* c : batch_) sync_collider(*c, false);
 }
 
 void PhysicsSystem::pull_poses() {

@@ -14,11 +14,14 @@
 // and on_collision_enter/stay/exit(const Collision&). The exit goes to the same objects as
 // the enter did, even when the collider has left that body since.
 //
-// The scene is the truth: before each step the system notices, by cheap comparisons, what
-// the game changed on colliders (size, radius, height, center, is_trigger, the object's
-// scale, its pose relative to its body, the body it belongs to after a reparent), on
-// Rigidbodies (is_kinematic, mass, use_gravity, drag, angular_drag, center_of_mass),
-// on character controllers (a teleport through the transform) and on 2D boxes.
+// The scene is the truth: before each step the system brings into the world what the game
+// changed on colliders (size, radius, height, center, is_trigger, the object's scale, its
+// pose relative to its body, the body it belongs to after a reparent), on Rigidbodies
+// (is_kinematic, mass, use_gravity, drag, angular_drag, center_of_mass), on character
+// controllers (a teleport through the transform) and on 2D boxes. Colliders and 2D boxes
+// are told of their changes (their fields are watched, their transforms report changes of
+// the world pose), so a step handles only those that changed, plus the colliders riding
+// on bodies; a static collider that nothing touched costs nothing per step.
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +34,7 @@
 #include "platform/physics/character.h"
 #include "platform/physics/world.h"
 #include "platform/physics/world2d.h"
+#include "platform/watched.h"
 
 namespace mr {
 
@@ -46,14 +50,15 @@ class Collider : public Component {
 public:
     /// Reads its scene-file fields.
     void load(FieldReader& r);
-    bool is_trigger = false;
+    Watched<bool, Collider> is_trigger{this, false};
     /// Offset of the shape from the object's origin, in the object's axes and scaled by
     /// the object's scale, like the size.
-    Vec3 center{0, 0, 0};
+    Watched<Vec3, Collider> center{this, Vec3(0, 0, 0)};
 
     void on_enable() override;
     void on_disable() override;
     void on_destroy() override;
+    void on_transform_changed() override;
 
     /// The body this collider belongs to (its own object's or an ancestor's), or null.
     Rigidbody* attached_rigidbody() const;
@@ -62,28 +67,38 @@ public:
 
 protected:
     friend class PhysicsSystem;
+    template <typename, typename>
+    friend class Watched;
     /// Fills shape and size in `def` from the component's fields and the object's scale.
     virtual void describe(physics::ColliderDef& def) const = 0;
+    /// A watched field changed: the world hears of it before the next step.
+    void field_changed();
     physics::ColliderId id_{};
     Ref<Rigidbody> body_owner_;
 
 private:
-    // What the world was last given, compared before each step.
+    // What the world was last given.
     struct Synced {
         physics::ColliderDef shape;  // shape, sizes and is_trigger
         physics::Pose pose;          // relative to the body, or the world pose when static
         std::uint64_t ancestry = 0;  // the object's parents, to notice a reparent
+        std::uint64_t version = 0;   // the transform's world_version() it was taken from
     };
     Synced synced_;
-    bool registered_ = false;  // managed by the system (the character and the vehicle's
-                               // chassis collider manage their own world colliders)
+    PhysicsSystem* system_ = nullptr;  // set while registered
+    std::uint64_t order_ = 0;          // registration order: the order of syncing
+    bool registered_ = false;          // managed by the system (the character and the vehicle's
+                                       // chassis collider manage their own world colliders)
+    bool fields_changed_ = false;
+    bool queued_ = false;  // waiting in the system's list of changed colliders
+    bool riding_ = false;  // in the system's list of colliders on bodies
 };
 
 class BoxCollider : public Collider {
 public:
     /// Reads its scene-file fields.
     void load(FieldReader& r);
-    Vec3 size{1, 1, 1};  ///< full size, before the object's scale
+    Watched<Vec3, Collider> size{this, Vec3(1, 1, 1)};  ///< full size, before the object's scale
 protected:
     void describe(physics::ColliderDef& def) const override;
 };
@@ -92,7 +107,7 @@ class SphereCollider : public Collider {
 public:
     /// Reads its scene-file fields.
     void load(FieldReader& r);
-    float radius = 0.5f;
+    Watched<float, Collider> radius{this, 0.5f};
 
 protected:
     void describe(physics::ColliderDef& def) const override;
@@ -102,8 +117,8 @@ class CapsuleCollider : public Collider {
 public:
     /// Reads its scene-file fields.
     void load(FieldReader& r);
-    float radius = 0.5f;
-    float height = 2.0f;  ///< along the object's Y axis, caps included
+    Watched<float, Collider> radius{this, 0.5f};
+    Watched<float, Collider> height{this, 2.0f};  ///< along the object's Y axis, caps included
 protected:
     void describe(physics::ColliderDef& def) const override;
 };
@@ -166,7 +181,9 @@ private:
     }
     physics::BodyId id_{};
     bool adopted_ = false;
+    bool listed_ = false;  // in the system's list of bodies
     Motion applied_;
+    std::vector<Ref<Collider>> riders_;  // colliders placed on this body (some may have left)
     Vec3 synced_position_{0};
     Quat synced_rotation_{1, 0, 0, 0};
 };
@@ -208,15 +225,20 @@ class BoxCollider2D : public Component {
 public:
     /// Reads its scene-file fields.
     void load(FieldReader& r);
-    Vec2 size{1, 1};
-    Vec2 offset{0, 0};
+    Watched<Vec2, BoxCollider2D> size{this, Vec2(1, 1)};
+    Watched<Vec2, BoxCollider2D> offset{this, Vec2(0, 0)};
     void on_enable() override;
     void on_disable() override;
     void on_destroy() override;
+    void on_transform_changed() override;
 
 private:
     friend class PhysicsSystem;
+    template <typename, typename>
+    friend class Watched;
+    void field_changed();
     physics::Box2DId id_{};
+    bool queued_ = false;
 };
 
 /// Nearest 2D hit.
@@ -271,6 +293,9 @@ public:
     void add_character(CharacterController& c);
     void add_box2d(BoxCollider2D& b);
     void sync_box2d(BoxCollider2D& b);
+    /// A collider or 2D box whose fields or world pose changed: synced before the next step.
+    void queue_sync(Collider& c);
+    void queue_sync(BoxCollider2D& b);
 
 private:
     void push_poses();
@@ -281,6 +306,7 @@ private:
     bool body_in_world(const Rigidbody& rb) const;
     Rigidbody* body_for(const Collider& c) const;
     void sync_collider(Collider& c, bool full);
+    void sync_changed_colliders();
     void place_collider(Collider& c, Rigidbody* body);
     void attach_children(Rigidbody& rb);
     void sync_character(CharacterController& c);
@@ -289,9 +315,12 @@ private:
     std::unique_ptr<physics::PhysicsWorld> world_;
     std::unique_ptr<physics::PhysicsWorld2D> world2d_;
     std::vector<Ref<Rigidbody>> bodies_;
-    std::vector<Ref<Collider>> colliders_;
+    std::vector<Ref<Collider>> riders_;   // those on a body: checked every step
+    std::vector<Ref<Collider>> changed_;  // those told of a change since the last step
     std::vector<Ref<CharacterController>> characters_;
-    std::vector<Ref<BoxCollider2D>> boxes2d_;
+    std::vector<Ref<BoxCollider2D>> changed2d_;
+    std::vector<Collider*> batch_;  // this step's colliders to sync
+    std::uint64_t next_order_ = 0;  // registration order of colliders
     // Pairs in contact (trigger or collision), by user value, with the body objects that
     // heard the enter, so that the exit reaches the same objects, and so that a collider
     // that is destroyed can tell the other side it left while both still exist.

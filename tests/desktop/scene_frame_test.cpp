@@ -1,4 +1,5 @@
-// The scene-to-frame translation without a window: which one-shot sounds a frame sends.
+// The scene-to-frame translation without a window: which one-shot sounds a frame sends, and
+// which meshes it draws where.
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,18 @@
 #include "app/desktop/scene_frame.h"
 #include "platform/game.h"
 #include "platform/media.h"
+#include "platform/render_components.h"
 
 namespace mr::desktop {
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
+
+GameConfig quiet_config() {
+    GameConfig c;
+    c.echo_log = false;
+    return c;
+}
 
 class SceneFrameSoundTest : public ::testing::Test {
 protected:
@@ -75,6 +83,61 @@ TEST_F(SceneFrameSoundTest, DisabledAndMutedSourcesSendNothingAndNothingLater) {
     EXPECT_EQ(next_frame(), Clips{}) << "held back one-shots played late";
     horn.play_one_shot("horn");
     EXPECT_EQ(next_frame(), Clips{"audio/horn.wav"});
+}
+
+TEST(SceneFrameWorld, RendererMatrixIsTheMirroredEngineMatrix) {
+    const glm::mat4 mirror_z = glm::mat4(glm::vec4(1, 0, 0, 0), glm::vec4(0, 1, 0, 0),
+                                         glm::vec4(0, 0, -1, 0), glm::vec4(0, 0, 0, 1));
+    const glm::mat4 mirror_x = glm::mat4(glm::vec4(-1, 0, 0, 0), glm::vec4(0, 1, 0, 0),
+                                         glm::vec4(0, 0, 1, 0), glm::vec4(0, 0, 0, 1));
+    Game game(quiet_config());
+    GameObject& o = game.create_object("Thing");
+    for (const Vec3 euler : {Vec3(0), Vec3(0, 90, 0), Vec3(30, -45, 170)}) {
+        o.transform().set_pose({3, -2, 7}, quat_from_euler(euler));
+        o.transform().set_local_scale({2, 0.5f, 3});
+        const glm::mat4 m = o.transform().local_to_world();
+        EXPECT_EQ(to_renderer(m), mirror_z * m * mirror_x);
+    }
+}
+
+// What a frame draws as the scene changes between frames, built into one kept frame as the
+// window does.
+TEST(SceneFrameWorld, MeshesFollowTheSceneFromFrameToFrame) {
+    Game game(quiet_config());
+    game.scenes().registry().add("Empty", [](Game&) {});
+    game.boot("Empty");
+    game.create_object("Camera").add_component<mr::Camera>();
+    GameObject& house = game.create_object("House");
+    GameObject& door = game.create_object("Door", &house);
+    door.transform().set_local_position({1, 0, 0});
+    door.add_component<MeshRenderer>().texture = "gen:checker";
+    SceneFrameBuilder builder;
+    FrameDescription f;
+    auto drawn = [&] {
+        game.frame(kFrame);
+        builder.build(game, f);
+        std::vector<glm::mat4> out;
+        for (const MeshInstance& m : f.meshes) out.push_back(m.world);
+        return out;
+    };
+    auto at = [](const GameObject& o) { return to_renderer(o.transform().local_to_world()); };
+    EXPECT_EQ(drawn(), std::vector<glm::mat4>{at(door)});
+    house.transform().set_position({0, 0, 10});  // the parent moves: the door with it
+    EXPECT_EQ(drawn(), std::vector<glm::mat4>{at(door)});
+    EXPECT_EQ(f.meshes[0].material.texture, "gen:checker");
+    auto& roof = house.add_component<MeshRenderer>();  // an older object's mesh comes first
+    roof.mesh = MeshKind::model;
+    roof.model = "house";
+    EXPECT_EQ(drawn(), (std::vector<glm::mat4>{at(house), at(door)}));
+    EXPECT_EQ(f.meshes[0].model, "house");
+    EXPECT_EQ(f.meshes[0].material.texture, "");  // nothing left over from the last frame
+    house.set_active(false);
+    EXPECT_EQ(drawn(), std::vector<glm::mat4>{});
+    house.set_active(true);
+    game.destroy(door);
+    EXPECT_EQ(drawn(), std::vector<glm::mat4>{at(house)});
+    roof.set_enabled(false);
+    EXPECT_EQ(drawn(), std::vector<glm::mat4>{});
 }
 
 }  // namespace

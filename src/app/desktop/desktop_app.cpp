@@ -103,6 +103,7 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     if (screenshot.empty() && !window->vsync()) limiter.emplace(window->refresh_rate());
     auto last = std::chrono::steady_clock::now();
     int drawn = 0;
+    FrameDescription frame;  // its storage is reused from frame to frame
     while (!game.quit_requested()) {
         const InputFrame in = window->poll_events();
         if (in.quit_requested) game.app().quit();
@@ -117,7 +118,7 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
         dt = screenshot.empty() ? std::clamp(dt, 0.0, 0.1) : headless::Runner::kFrameTime;
         game.frame(dt);
 
-        const FrameDescription frame = builder.build(game);
+        builder.build(game, frame);
         renderer->draw(frame, window->drawable_size());
         mixer.submit(frame.sound);
         ++drawn;

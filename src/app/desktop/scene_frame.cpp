@@ -10,11 +10,6 @@
 namespace mr::desktop {
 
 namespace {
-const glm::mat4 kMirrorZ = glm::mat4(glm::vec4(1, 0, 0, 0), glm::vec4(0, 1, 0, 0),
-                                     glm::vec4(0, 0, -1, 0), glm::vec4(0, 0, 0, 1));
-const glm::mat4 kMirrorX = glm::mat4(glm::vec4(-1, 0, 0, 0), glm::vec4(0, 1, 0, 0),
-                                     glm::vec4(0, 0, 1, 0), glm::vec4(0, 0, 0, 1));
-
 glm::vec4 rgba(const Color& c) {
     return {c.r, c.g, c.b, c.a};
 }
@@ -60,15 +55,32 @@ std::string audio_path(const std::string& clip) {
 }  // namespace
 
 glm::mat4 to_renderer(const glm::mat4& engine_world) {
-    return kMirrorZ * engine_world * kMirrorX;
+    // Mirror(z) * engine_world * Mirror(x), written out: the mirrors only flip the signs of
+    // the first column and of the third row (the corner where both meet keeps its sign).
+    glm::mat4 m = engine_world;
+    m[0] = -m[0];
+    for (int c = 0; c < 4; ++c) m[c][2] = -m[c][2];
+    return m;
 }
 
 FrameDescription SceneFrameBuilder::build(Game& game) {
     FrameDescription f;
+    build(game, f);
+    return f;
+}
+
+void SceneFrameBuilder::build(Game& game, FrameDescription& f) {
+    // Everything starts afresh; only the lists' storage is kept, so a frame like the last
+    // one allocates nothing.
+    std::vector<MeshInstance> meshes = std::move(f.meshes);
+    std::vector<UiItem> ui = std::move(f.ui);
+    ui.clear();
+    f = FrameDescription{};
+    f.meshes = std::move(meshes);
+    f.ui = std::move(ui);
     add_world(game, f);
     add_interface(game, f);
     add_sound(game, f);
-    return f;
 }
 
 void SceneFrameBuilder::add_world(Game& game, FrameDescription& f) {
@@ -99,17 +111,24 @@ void SceneFrameBuilder::add_world(Game& game, FrameDescription& f) {
         f.lighting.ambient = {light->ambient.r, light->ambient.g, light->ambient.b};
     }
 
-    for (MeshRenderer* m : game.find_objects_of_type<MeshRenderer>()) {
-        if (!m->enabled() || m->mesh == MeshKind::none) continue;
-        MeshInstance mi;
+    // The game's registry of meshes, with each object's cached world matrix: the cost
+    // follows the meshes, not the objects of the scene.
+    std::size_t n = 0;
+    game.for_each_of_type<MeshRenderer>([&](MeshRenderer* m) {
+        if (!m->enabled() || m->mesh == MeshKind::none) return;
+        if (n == f.meshes.size()) f.meshes.emplace_back();
+        MeshInstance& mi = f.meshes[n++];
         mi.primitive = primitive(m->mesh);
         mi.model = m->model;
         mi.world = to_renderer(m->transform().local_to_world());
+        std::string texture = std::move(mi.material.texture);  // keeps its storage
+        mi.material = Material{};
+        texture.assign(m->texture);
+        mi.material.texture = std::move(texture);
         mi.material.base_colour = rgba(m->color);
-        mi.material.texture = m->texture;
         mi.material.casts_shadow = m->cast_shadows;
-        f.meshes.push_back(std::move(mi));
-    }
+    });
+    f.meshes.resize(n);
 }
 
 void SceneFrameBuilder::add_interface(Game& game, FrameDescription& f) {

@@ -25,6 +25,9 @@ class SceneFrameBuilder {
 public:
     /// The frame for the game's current state.
     FrameDescription build(Game& game);
+    /// The same, written over `frame` and reusing its lists' storage: the window keeps
+    /// one frame from one drawing to the next, so a frame like the last allocates nothing.
+    void build(Game& game, FrameDescription& frame);
 
 private:
     void add_world(Game& game, FrameDescription& f);

@@ -116,7 +116,7 @@ btTransform WorldImpl::collider_transform(const ColliderRec& c) const {
 
 void WorldImpl::refresh_static(btCollisionObject* o) {
     o->forceActivationState(ACTIVE_TAG);
-    if (std::find(refresh.begin(), refresh.end(), o) == refresh.end()) refresh.push_back(o);
+    refresh.insert(o);
 }
 
 ColliderId WorldImpl::add_collider(BodyRec* b, const ColliderDef& d, ColliderKind kind) {
@@ -172,7 +172,7 @@ void WorldImpl::set_enabled(ColliderRec& c, bool enabled) {
     } else {
         world.removeCollisionObject(o);
         c.in_world = false;
-        refresh.erase(std::remove(refresh.begin(), refresh.end(), o), refresh.end());
+        refresh.erase(o);
     }
 }
 
@@ -239,7 +239,7 @@ void WorldImpl::remove_collider(ColliderRec& c) {
     end_contacts_of(c.id);
     if (c.object && c.in_world) {
         world.removeCollisionObject(c.object.get());
-        refresh.erase(std::remove(refresh.begin(), refresh.end(), c.object.get()), refresh.end());
+        refresh.erase(c.object.get());
     }
     if (BodyRec* b = c.body) {
         b->colliders.erase(std::remove(b->colliders.begin(), b->colliders.end(), &c),
@@ -573,14 +573,12 @@ void PhysicsWorld::destroy_body(BodyId id) {
         impl_->end_contacts_of(c->id);
         if (c->object && c->in_world) {
             impl_->world.removeCollisionObject(c->object.get());
-            auto& r = impl_->refresh;
-            r.erase(std::remove(r.begin(), r.end(), c->object.get()), r.end());
+            impl_->refresh.erase(c->object.get());
         }
     }
     btRigidBody* rb = b->rigid.get();
     if (rb->isInWorld()) impl_->world.removeRigidBody(rb);
-    auto& r = impl_->refresh;
-    r.erase(std::remove(r.begin(), r.end(), rb), r.end());
+    impl_->refresh.erase(rb);
     for (ColliderRec* c : b->colliders) impl_->colliders.erase(c->id.index);
     impl_->bodies.erase(id.index);
 }
@@ -900,9 +898,7 @@ void PhysicsWorld::step(float dt) {
             btCollisionObject* o = c->object.get();
             o->setWorldTransform(origin * to_bt(c->def.pose));
             // One that was just switched on, moved or reshaped gets its one awake step.
-            const bool active =
-                awake || (!w.refresh.empty() &&
-                          std::find(w.refresh.begin(), w.refresh.end(), o) != w.refresh.end());
+            const bool active = awake || (!w.refresh.empty() && w.refresh.contains(o));
             const int state = active ? ACTIVE_TAG : ISLAND_SLEEPING;
             if (o->getActivationState() != state) o->forceActivationState(state);
             if (active) w.world.updateSingleAabb(o);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -201,8 +202,9 @@ struct WorldImpl {
     std::vector<TriggerEvent> trigger_events;
     std::vector<CollisionEvent> collision_events;
     /// Static objects and triggers kept awake for one step after they appear, move or
-    /// change shape, so sleeping bodies and statics they now overlap are tested once.
-    std::vector<btCollisionObject*> refresh;
+    /// change shape, so sleeping bodies and statics they now overlap are tested once. A
+    /// set: a level's thousands of statics appear together before its first step.
+    std::unordered_set<btCollisionObject*> refresh;
     std::uint64_t steps = 0;
     /// Run in registration order around every step.
     std::vector<StepHook*> hooks;
