@@ -4,8 +4,21 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+stage() { echo "run: $*"; }
+
+stage "checking the Debian packages (scripts/setup.sh)"
 bash scripts/setup.sh
 
+stage "configuring the release build in build/release"
 cmake --preset release >/dev/null
+if [ ! -x build/release/morning-route ]; then
+  stage "building for the first time (about 3 minutes on 2 cores; later builds only redo what changed)"
+else
+  stage "building what changed"
+fi
+started=$SECONDS
 cmake --build --preset release
+stage "built in $((SECONDS - started)) s"
+
+stage "starting build/release/morning-route $*"
 exec build/release/morning-route "$@"

@@ -20,10 +20,15 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  echo "setup: ${#missing[@]} of ${#packages[@]} Debian packages are missing: ${missing[*]}"
+  echo "setup: updating the package lists (apt-get update${SUDO:+, through sudo})"
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
+  echo "setup: installing ${missing[*]}"
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  echo "setup: packages installed"
+else
+  echo "setup: all ${#packages[@]} Debian packages the game needs are installed"
 fi

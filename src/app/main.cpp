@@ -16,6 +16,7 @@
 
 #include "app/headless/drive_commands.h"
 #include "app/headless/runner.h"
+#include "platform/time.h"
 #include "scenes/game_setup.h"
 
 #if defined(MR_HAVE_DESKTOP) && __has_include("app/desktop/desktop_app.h")
@@ -27,8 +28,37 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: morning-route [--headless] [--data-dir DIR] [--scene NAME] [--script FILE]\n"
-    "                     [--trace FILE] [--seed N] [--seconds S]\n"
+    "                     [--trace FILE] [--seed N] [--seconds S] [--date DATE]\n"
     "                     [--screenshot FILE.png --frames N]\n";
+
+constexpr std::string_view kHelp =
+    "\n"
+    "Without --headless the game opens a 1280 x 800 window; without a display it says so\n"
+    "and runs the headless demo instead.\n"
+    "\n"
+    "  --headless          run without a window on a fixed 1/60 s frame (same script, same\n"
+    "                      run every time)\n"
+    "  --data-dir DIR      where the game keeps its store (default\n"
+    "                      $XDG_DATA_HOME/morning-route or ~/.local/share/morning-route)\n"
+    "  --scene NAME        start in scene NAME instead of the first one, e.g. TestGround\n"
+    "  --script FILE       run the commands of FILE (README \"Headless runner\"); in the\n"
+    "                      window the script runs first, without drawing\n"
+    "  --trace FILE        write what happens (scenes, log, store, sounds, links) to FILE,\n"
+    "                      one JSON object per line\n"
+    "  --seed N            seed of the random generator, 0 to 2^64 - 1 (default 1)\n"
+    "  --seconds S         without a script, run S seconds of game time (default 30)\n"
+    "  --date DATE         the game's calendar clock (UTC) at start: YYYY-MM-DD or\n"
+    "                      YYYY-MM-DDTHH:MM:SS (default: the computer's clock)\n"
+    "  --screenshot FILE   window: render --frames N frames, write FILE as PNG and exit\n"
+    "  --frames N          frames to render before the screenshot (default 1)\n"
+    "  --help, -h          this text\n"
+    "\n"
+    "In the window: arrows or WASD drive, space is the handbrake, c applies the camera\n"
+    "view, Escape or Backspace is the back key, F11 toggles fullscreen.\n"
+    "\n"
+    "Exit codes: 0 done (every expectation of the script held), 1 an expectation failed,\n"
+    "2 bad usage, a malformed script, or a script or trace file that cannot be read or\n"
+    "written.\n";
 
 struct Args {
     mr::headless::RunOptions run;
@@ -49,10 +79,10 @@ bool parse(int argc, char** argv, Args& a) {
             return argv[++i];
         };
         auto number = [&](const char* text, double& out) {
-            char* end = nullptr;
-            out = std::strtod(text, &end);
-            // Seconds and frames: from 0 up to about three years of frames.
-            if (!*text || !end || *end != '\0' || !std::isfinite(out) || out < 0 || out > 1e9) {
+            // Seconds and frames: decimal (no hexadecimal), from 0 up to about three years
+            // of frames.
+            out = std::strtod(text, nullptr);
+            if (!mr::headless::is_number(text) || out < 0) {
                 std::cerr << "morning-route: " << arg << " needs a number from 0 to 1e9, got \""
                           << text << "\"\n";
                 return false;
@@ -65,6 +95,12 @@ bool parse(int argc, char** argv, Args& a) {
                    arg == "--trace" || arg == "--screenshot") {
             const char* v = value("a value");
             if (!v) return false;
+            // An empty path would silently mean "not given" (for --data-dir: the
+            // player's own store), so it is bad usage.
+            if (!*v && arg != "--scene") {
+                std::cerr << "morning-route: " << arg << " needs a path, got an empty one\n";
+                return false;
+            }
             if (arg == "--data-dir") a.run.data_dir = v;
             if (arg == "--scene") a.run.scene = v;
             if (arg == "--script") a.run.script = v;
@@ -90,8 +126,18 @@ bool parse(int argc, char** argv, Args& a) {
             if (!v || !number(v, n)) return false;
             if (arg == "--seconds") a.run.seconds = n;
             if (arg == "--frames") a.frames = static_cast<int>(n);
+        } else if (arg == "--date") {
+            const char* v = value("a date");
+            if (!v) return false;
+            a.run.date = mr::parse_utc_date(v);
+            if (!a.run.date) {
+                std::cerr << "morning-route: --date needs a UTC date YYYY-MM-DD or "
+                             "YYYY-MM-DDTHH:MM:SS, got \""
+                          << v << "\"\n";
+                return false;
+            }
         } else if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
+            std::cout << kUsage << kHelp;
             std::exit(0);
         } else {
             std::cerr << "morning-route: unknown option " << arg << "\n" << kUsage;
@@ -107,11 +153,20 @@ int run_headless(const Args& a) {
     return runner.run(std::cout, std::cerr);
 }
 
-// The demo script walks what the game has so far, for runs without a window.
-Args with_demo(Args a) {
-    if (a.run.script.empty())
+// The demo walks what the game has so far, for runs without a window: a notice first
+// (on standard error, where the game's log goes too, so it comes before the log), a
+// closing line when it is over.
+int run_demo(Args a, std::string_view why) {
+    std::cerr << "morning-route: " << why << "; running the headless demo instead\n";
+    const bool own_script = a.run.script.empty();
+    if (own_script)
         a.run.script = std::filesystem::path(MR_DEFAULT_ASSET_DIR) / "scripts" / "demo.txt";
-    return a;
+    const int code = run_headless(a);
+    if (own_script)
+        std::cerr << "morning-route: the headless demo is done"
+                  << (code == 0 ? "" : " (it stopped on an error, see above)")
+                  << "; morning-route --help lists the options\n";
+    return code;
 }
 
 }  // namespace
@@ -121,13 +176,9 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, args)) return 2;
     if (args.headless) return run_headless(args);
 #ifdef MR_WINDOWED
-    if (!mr::desktop::has_display()) {
-        std::cout << "morning-route: no display found; running the headless demo instead\n";
-        return run_headless(with_demo(args));
-    }
+    if (!mr::desktop::has_display()) return run_demo(args, "no display found");
     return mr::desktop::run_window(args.run, args.screenshot, args.frames);
 #else
-    std::cout << "morning-route: this build has no window front end; running the headless demo\n";
-    return run_headless(with_demo(args));
+    return run_demo(args, "this build has no window front end");
 #endif
 }

@@ -92,6 +92,8 @@ public:
     AppServices& app() { return *app_; }
     Random& random() { return random_; }
     AudioClips& audio_clips() { return audio_clips_; }
+    /// Starts and stops of clips, for whoever listens (the headless trace).
+    SoundEvents& sound_events() { return sound_events_; }
     ComponentTypes& component_types() { return *component_types_; }
     const std::filesystem::path& asset_dir() const { return asset_dir_; }
     int screen_width() const { return screen_w_; }
@@ -214,6 +216,7 @@ private:
     Tweens tweens_;
     Random random_;
     AudioClips audio_clips_;
+    SoundEvents sound_events_;
     std::unique_ptr<ComponentTypes> component_types_;
     std::unique_ptr<PhysicsStepper> physics_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;

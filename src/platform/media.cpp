@@ -64,10 +64,15 @@ void AudioSource::play() {
     playing_ = !clip.empty();
     started_ = game().time().unscaled_time();
     ++play_serial_;
+    if (playing_)
+        game().sound_events().notify({SoundEvent::Kind::started, clip, this, &game_object()});
 }
 
 void AudioSource::stop() {
+    const bool audible = is_playing();
     playing_ = false;
+    if (audible)
+        game().sound_events().notify({SoundEvent::Kind::stopped, clip, this, &game_object()});
 }
 
 bool AudioSource::is_playing() const {
@@ -87,6 +92,8 @@ void AudioSource::play_one_shot(std::string_view c, float v) {
     const std::uint64_t serial = one_shots_.empty() ? 1 : one_shots_.back().serial + 1;
     one_shots_.push_back(OneShot{std::string(c), v, game().time().unscaled_time(), serial});
     if (one_shots_.size() > 64) one_shots_.erase(one_shots_.begin());
+    game().sound_events().notify(
+        {SoundEvent::Kind::started, std::string(c), this, &game_object(), true});
 }
 
 // --- Animator ----------------------------------------------------------------------

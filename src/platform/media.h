@@ -3,11 +3,13 @@
 // turns audio sources into sound, and the game reads animator parameters back.
 //
 //   AudioClips     clip lengths, read from the WAV files under assets/audio
+//   SoundEvents    listeners told when a source starts or stops a clip
 //   AudioSource    clip, loop, volume, pitch; play, stop, one-shots, is playing
 //   Animator       bool, integer and trigger parameters, speed, enabled
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,6 +37,40 @@ private:
     std::filesystem::path dir_;
     Log& log_;
     std::unordered_map<std::string, double> lengths_;
+};
+
+class AudioSource;
+class GameObject;
+
+/// A source started or stopped a clip.
+struct SoundEvent {
+    enum class Kind { started, stopped } kind;
+    std::string clip;
+    AudioSource* source;
+    GameObject* object;     ///< the object of the source
+    bool one_shot = false;  ///< a one-shot over what plays (its end is not reported)
+};
+
+/// Listeners told of every explicit start and stop of a clip in one game (tools such as
+/// the headless trace listen here; a clip that simply runs out is not an event).
+class SoundEvents {
+public:
+    using Listener = std::function<void(const SoundEvent&)>;
+    /// Adds a listener; returns its id for remove_listener.
+    std::size_t add_listener(Listener listener) {
+        listeners_.emplace_back(++last_id_, std::move(listener));
+        return last_id_;
+    }
+    void remove_listener(std::size_t id) {
+        std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+    }
+    void notify(const SoundEvent& event) const {
+        for (const auto& l : listeners_) l.second(event);
+    }
+
+private:
+    std::vector<std::pair<std::size_t, Listener>> listeners_;
+    std::size_t last_id_ = 0;
 };
 
 /// A one-shot sound started this run (for front ends and tests).

@@ -1,8 +1,13 @@
 #pragma once
 // The game's clocks. Scaled time follows the time scale (0 freezes it); unscaled time
 // always runs. Seconds throughout, doubles for clocks and floats for per-frame steps.
+// The calendar clock (UTC) starts at the computer's clock, or at a date given to the game,
+// and runs on with unscaled game time, so a scripted run sees the same days every time.
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace mr {
 
@@ -33,6 +38,13 @@ public:
     /// True while the physics steps of a frame run.
     bool in_fixed_step() const { return in_fixed_step_; }
 
+    /// The calendar clock: seconds since 1970-01-01 00:00:00 UTC.
+    double utc_seconds() const { return utc_start_ + unscaled_time_; }
+    /// Sets the calendar clock to `seconds` since 1970-01-01 UTC from now on.
+    void set_utc_seconds(double seconds) { utc_start_ = seconds - unscaled_time_; }
+    /// The calendar clock as "YYYY-MM-DDTHH:MM:SS" (UTC).
+    std::string utc_text() const;
+
     // --- used by the main loop ----------------------------------------------
     /// Starts a frame that lasted `unscaled_dt` seconds.
     void begin_frame(double unscaled_dt) {
@@ -50,6 +62,9 @@ public:
     void advance_fixed_time() { fixed_time_ += fixed_delta_time_; }
 
 private:
+    static double computer_clock();
+
+    double utc_start_ = computer_clock();
     double time_ = 0;
     double unscaled_time_ = 0;
     double level_load_time_ = 0;
@@ -62,5 +77,12 @@ private:
     std::uint64_t frame_index_ = 0;
     bool in_fixed_step_ = false;
 };
+
+/// Reads a UTC date "YYYY-MM-DD" (midnight) or "YYYY-MM-DDTHH:MM:SS" as seconds since
+/// 1970-01-01 UTC; nullopt for anything else, or a day or time that does not exist.
+/// Years 1970 to 9999.
+std::optional<std::int64_t> parse_utc_date(std::string_view text);
+/// "YYYY-MM-DDTHH:MM:SS" for seconds since 1970-01-01 UTC (whole seconds, rounded down).
+std::string format_utc_date(double seconds);
 
 }  // namespace mr

@@ -141,6 +141,10 @@ TEST_F(RunnerTest, MalformedScriptsExitTwoBeforeAnythingRuns) {
         {"set Coins 1.5\n", "needs a whole number, got \"1.5\""},
         {"expect-int Coins 1.9\n", "needs a whole number, got \"1.9\""},
         {"touch-down 1.5 10 10\n", "needs a whole number"},
+        // One sign at most.
+        {"set Coins +-5\n", "needs a whole number, got \"+-5\""},
+        {"set Coins -+5\n", "needs a whole number, got \"-+5\""},
+        {"frames ++5\n", "needs a whole number, got \"++5\""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.script), 2) << c.script;
@@ -196,6 +200,72 @@ TEST_F(RunnerTest, ATraceThatCannotBeWrittenIsBadUsage) {
     EXPECT_NE(err.str().find("cannot write the trace file"), std::string::npos);
 }
 
+TEST_F(RunnerTest, ATraceCutOffByAFullDiskExitsTwo) {
+    // Opening works; the writes fail. The run must not pass with half a trace.
+    EXPECT_EQ(run("frames 3\nsay hello\n", "/dev/full"), 2);
+    EXPECT_NE(err.str().find("could not be written completely"), std::string::npos) << err.str();
+}
+
+// A script far longer than anything kept in memory, made a line at a time.
+class GeneratedLines : public ScriptLines {
+public:
+    GeneratedLines(int count, std::string last) : count_(count), last_(std::move(last)) {}
+    bool next(std::string_view& line) override {
+        if (at_ >= count_) return false;
+        line_ = ++at_ == count_ ? last_ : "frames 0";
+        line = line_;
+        return true;
+    }
+    bool rewind() override {
+        at_ = 0;
+        ++rewinds;
+        return true;
+    }
+    int rewinds = 0;
+
+private:
+    int count_, at_ = 0;
+    std::string last_, line_;
+};
+
+TEST_F(RunnerTest, ScriptsAreCheckedWholeThenRunALineAtATime) {
+    RunOptions o;
+    o.data_dir = dir / "data";
+    o.echo_log = false;
+    {
+        Runner r(o, setup);
+        GeneratedLines bad(1'000'000, "jump 3");
+        EXPECT_EQ(r.run_lines(bad, out, err), 2);
+        EXPECT_NE(err.str().find("script line 1000000: unknown command"), std::string::npos)
+            << err.str();
+        EXPECT_EQ(r.game().scenes().active_scene_name(), "") << "nothing runs before the check";
+    }
+    Runner r(o, setup);
+    GeneratedLines good(1'000'000, "press Play");
+    EXPECT_EQ(r.run_lines(good, out, err), 0) << err.str();
+    EXPECT_EQ(good.rewinds, 1);
+    EXPECT_EQ(r.game().prefs().get_int("Pressed"), 1);
+}
+
+TEST_F(RunnerTest, ScriptFilesRunFromTheFile) {
+    const fs::path file = dir / "script.txt";
+    std::ofstream(file) << "set Coins 5\r\nexpect-int Coins 5\n\n# done\nexpect-int Coins 6";
+    RunOptions o;
+    o.data_dir = dir / "data";
+    o.script = file;
+    o.echo_log = false;
+    {
+        Runner r(o, setup);
+        EXPECT_EQ(r.run(out, err), 1);
+        EXPECT_NE(err.str().find("line 5: expect-int Coins 6"), std::string::npos) << err.str();
+    }
+    fs::remove_all(dir / "data");
+    std::ofstream(file) << "set Coins 5\njump\n";
+    Runner r(o, setup);
+    EXPECT_EQ(r.run(out, err), 2);
+    EXPECT_FALSE(r.game().prefs().has_key("Coins"));
+}
+
 TEST_F(RunnerTest, ScriptStopsWhenTheGameQuits) {
     EXPECT_EQ(run("quit\nexpect-scene Nowhere\n"), 0);
     EXPECT_NE(out.str().find("the game has quit"), std::string::npos);
@@ -209,8 +279,24 @@ TEST_F(RunnerTest, ExecutableReportsBadUsage) {
                   2)
             << seed;
     }
-    EXPECT_EQ(WEXITSTATUS(std::system((bin + " --headless --seconds nan >/dev/null 2>&1").c_str())),
-              2);
+    // Malformed values, and empty paths (an empty --data-dir would mean the player's own
+    // store: the variables point elsewhere so a regression cannot touch it).
+    const std::string env = "HOME=" + dir.string() + " XDG_DATA_HOME=" + dir.string() + " ";
+    const std::string data = " --data-dir " + (dir / "d").string();
+    for (const std::string& options : std::vector<std::string>{
+             "--seconds nan", "--seconds 0x10", "--seconds 1e10", "--seconds -1", "--frames 0x10",
+             "--data-dir ''", "--script ''", "--trace ''", "--date 2026-13-01", "--date 26-01-01",
+             "--date", "--trace /dev/full --seconds 1" + data}) {
+        EXPECT_EQ(WEXITSTATUS(std::system(
+                      (env + bin + " --headless " + options + " >/dev/null 2>&1").c_str())),
+                  2)
+            << options;
+    }
+    EXPECT_FALSE(fs::exists(dir / "morning-route")) << "an empty --data-dir used the default";
+    EXPECT_EQ(WEXITSTATUS(std::system((env + bin + " --headless --seconds 0.5 --date 2026-12-24" +
+                                       data + " >/dev/null 2>&1")
+                                          .c_str())),
+              0);
     EXPECT_EQ(WEXITSTATUS(std::system((bin + " --no-such-option >/dev/null 2>&1").c_str())), 2);
     EXPECT_EQ(WEXITSTATUS(std::system(
                   (bin + " --headless --script /nonexistent/script >/dev/null 2>&1").c_str())),

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -124,6 +126,10 @@ struct PitchCase {
     int frame;
     double expected_position;
 };
+// Test output names the case.
+void PrintTo(const PitchCase& c, std::ostream* os) {
+    *os << "pitch " << c.pitch;
+}
 
 class PitchTest : public MixerTest, public ::testing::WithParamInterface<PitchCase> {};
 

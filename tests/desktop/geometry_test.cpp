@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/desktop/frame_description.h"
@@ -17,6 +19,10 @@ struct PrimitiveCase {
     glm::vec3 half_extent;
     const char* name;
 };
+// Test output names the case.
+void PrintTo(const PrimitiveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PrimitiveTest : public ::testing::TestWithParam<PrimitiveCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -127,6 +129,10 @@ struct BusCase {
     glm::vec4 paint;
     bool bus_in_view;
 };
+// Test output names the case.
+void PrintTo(const BusCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BusSceneTest : public DisplayTest, public ::testing::WithParamInterface<BusCase> {};
 
@@ -270,6 +276,10 @@ struct QuadProbe {
     glm::ivec2 point;     // window pixel, y down
     glm::ivec3 expected;  // RGB
 };
+// Test output names the case.
+void PrintTo(const QuadProbe& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class QuadTest : public DisplayTest, public ::testing::WithParamInterface<QuadProbe> {};
 

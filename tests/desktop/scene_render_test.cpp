@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <sstream>
 
@@ -117,6 +119,10 @@ struct LanguageCase {
     const char* button;
     const char* settings_title;
 };
+// Test output names the case.
+void PrintTo(const LanguageCase& c, std::ostream* os) {
+    *os << c.button;
+}
 
 class SettingsInLanguage : public SceneRenderTest,
                            public ::testing::WithParamInterface<LanguageCase> {};

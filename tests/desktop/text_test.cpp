@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -26,6 +28,11 @@ struct DirectionCase {
     TextDirection direction;
     bool rtl;
 };
+// Test output names the case.
+void PrintTo(const DirectionCase& c, std::ostream* os) {
+    constexpr const char* kDirections[] = {"automatic", "left_to_right", "right_to_left"};
+    *os << "\"" << c.text << "\" " << kDirections[static_cast<int>(c.direction)];
+}
 
 class DirectionTest : public ::testing::TestWithParam<DirectionCase> {};
 
@@ -53,6 +60,10 @@ struct RunCase {
     bool rtl_paragraph;
     std::vector<std::pair<std::string, bool>> runs;  // visual order: text, right-to-left
 };
+// Test output names the case.
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 void PrintTo(const RunCase& c, std::ostream* os) {
     *os << c.name;
@@ -161,6 +172,10 @@ struct CoverageCase {
     Script script;
     const char* family_prefix;
 };
+// Test output names the case.
+void PrintTo(const CoverageCase& c, std::ostream* os) {
+    *os << "\"" << c.text << "\"";
+}
 
 class FontChoiceTest : public ShapingTest, public ::testing::WithParamInterface<CoverageCase> {};
 

@@ -4,6 +4,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -159,6 +161,10 @@ struct AxesCase {
     float stick, right_trigger, left_trigger;  // raw readings
     float steering, accelerate, brake;         // what the game gets
 };
+// Test output names the case.
+void PrintTo(const AxesCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ControllerAxesTest : public ::testing::TestWithParam<AxesCase> {};
 

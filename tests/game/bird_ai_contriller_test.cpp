@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <glm/glm.hpp>
 
 #include "level/bird_ai_contriller.h"
@@ -68,6 +70,10 @@ struct SpeedCase {
     float factor;
     float distance_in_one_second;
 };
+// Test output names the case.
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+    *os << "factor " << c.factor;
+}
 
 class BirdSpeedTest : public BirdTest, public ::testing::WithParamInterface<SpeedCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <glm/glm.hpp>
 
 #include "level/newcamera.h"
@@ -53,6 +55,10 @@ protected:
 struct TurnCase {
     float from, to;
 };
+// Test output names the case.
+void PrintTo(const TurnCase& c, std::ostream* os) {
+    *os << "from " << c.from << " to " << c.to;
+}
 
 class TestCamTurnTest : public TestCamTest, public ::testing::WithParamInterface<TurnCase> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <string>
 
@@ -74,6 +76,10 @@ struct GraceCase {
     double gap_seconds;
     int counted;
 };
+// Test output names the case.
+void PrintTo(const GraceCase& c, std::ostream* os) {
+    *os << "gap " << c.gap_seconds << " s";
+}
 
 class HealthGraceTest : public HealthForBusTest, public ::testing::WithParamInterface<GraceCase> {};
 

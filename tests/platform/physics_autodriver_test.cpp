@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/physics/auto_driver.h"
 #include "platform/physics/vehicle.h"
 #include "platform/physics/world.h"
@@ -91,6 +93,10 @@ struct StopCase {
     std::vector<glm::vec3> path;
     glm::vec3 stop;
 };
+// Test output names the case.
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AutoDriverStop : public AutoDriverTest, public ::testing::WithParamInterface<StopCase> {};
 
@@ -135,6 +141,10 @@ struct LoopCase {
     float speed;
     float tolerance;  // worst distance from the path, metres
 };
+// Test output names the case.
+void PrintTo(const LoopCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AutoDriverLoop : public AutoDriverTest, public ::testing::WithParamInterface<LoopCase> {};
 
@@ -197,6 +207,10 @@ struct ArrivalCase {
     std::optional<glm::vec3> stop;  // none: the end of the path
     bool arrives;
 };
+// Test output names the case.
+void PrintTo(const ArrivalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AutoDriverArrival : public AutoDriverTest,
                           public ::testing::WithParamInterface<ArrivalCase> {};
@@ -239,6 +253,10 @@ struct LoopStopCase {
     float brake_gain;  // 0: the default
     float speed;
 };
+// Test output names the case.
+void PrintTo(const LoopStopCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AutoDriverLoopStop : public AutoDriverTest,
                            public ::testing::WithParamInterface<LoopStopCase> {};
@@ -286,6 +304,10 @@ struct TuningCase {
     float comfort_decel;
     float look_ahead_min;
 };
+// Test output names the case.
+void PrintTo(const TuningCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AutoDriverBadTuning : public ::testing::TestWithParam<TuningCase> {};
 

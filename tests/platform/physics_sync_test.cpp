@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/game.h"
 #include "platform/physics_components.h"
 #include "platform/physics_fixture.h"
@@ -76,6 +78,10 @@ struct BodyLossCase {
     int bus_exits;  // exits the bus object's listener hears (its two colliders)
     bool colliders_stay;
 };
+// Test output names the case.
+void PrintTo(const BodyLossCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BodyLoss : public PhysicsSync, public ::testing::WithParamInterface<BodyLossCase> {};
 
@@ -139,6 +145,10 @@ struct ExitCase {
     int zone_hears_front_exit;
     int bus_hears_zone_exit;
 };
+// Test output names the case.
+void PrintTo(const ExitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExitTargets : public PhysicsSync, public ::testing::WithParamInterface<ExitCase> {};
 
@@ -210,6 +220,10 @@ struct ShapeCase {
     std::function<void(GameObject& zone, GameObject& bus)> change;
     int enters, exits;  // of the bus's body collider, after the change
 };
+// Test output names the case.
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ShapeChanges : public PhysicsSync, public ::testing::WithParamInterface<ShapeCase> {};
 
@@ -267,6 +281,10 @@ struct MotionCase {
     std::function<void(Rigidbody&)> change;
     std::function<void(const Rigidbody&, PhysicsSystem&)> check;
 };
+// Test output names the case.
+void PrintTo(const MotionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MotionChanges : public PhysicsSync, public ::testing::WithParamInterface<MotionCase> {};
 
@@ -322,6 +340,10 @@ struct CharacterCase {
     std::function<void(CharacterController&)> change;
     int enters, exits;  // after the change
 };
+// Test output names the case.
+void PrintTo(const CharacterCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CharacterChanges : public PhysicsSync, public ::testing::WithParamInterface<CharacterCase> {};
 
@@ -362,6 +384,10 @@ struct Box2DCase {
     std::function<void(Transform&)> change;
     std::vector<Vec2> inside, outside;
 };
+// Test output names the case.
+void PrintTo(const Box2DCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Box2DChanges : public PhysicsSync, public ::testing::WithParamInterface<Box2DCase> {};
 

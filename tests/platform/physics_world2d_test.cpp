@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/physics/world2d.h"
 
 namespace mr::physics {
@@ -29,6 +31,10 @@ struct RayCase {
     float distance;
     glm::vec2 normal;
 };
+// Test output names the case.
+void PrintTo(const RayCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Raycast2D : public ::testing::TestWithParam<RayCase> {
 protected:

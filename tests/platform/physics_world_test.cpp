@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/physics/world.h"
 
 namespace mr::physics {
@@ -64,6 +66,10 @@ struct SequenceCase {
     std::vector<float> x;               // mover position per step (teleported before the step)
     std::vector<std::string> expected;  // phases after each step
 };
+// Test output names the case.
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TriggerSequence : public ::testing::TestWithParam<SequenceCase> {};
 

@@ -462,6 +462,31 @@ TEST_F(UiTest, ASoundSourceFallsSilentWhenHiddenOrDisabled) {
     }
 }
 
+TEST_F(UiTest, SoundEventsTellAudibleStartsAndStopsOnly) {
+    GameObject& o = game.create_object("Horn");
+    auto& source = o.add_component<AudioSource>();
+    source.clip = "horn";
+    game.frame(kFrame);
+    std::vector<std::string> heard;
+    game.sound_events().add_listener([&](const SoundEvent& e) {
+        heard.push_back(std::string(e.kind == SoundEvent::Kind::started ? "start " : "stop ") +
+                        e.clip + (e.one_shot ? " once" : "") + " on " + e.object->name());
+        EXPECT_EQ(e.source, &source);
+    });
+    source.play();
+    source.stop();
+    source.stop();  // already silent: nothing to tell
+    source.play_one_shot("coin");
+    source.clip = "";
+    source.play();  // no clip: nothing plays
+    source.clip = "horn";
+    o.set_active(false);
+    source.play();  // a hidden source stays silent
+    const std::vector<std::string> want = {"start horn on Horn", "stop horn on Horn",
+                                           "start coin once on Horn"};
+    EXPECT_EQ(heard, want);
+}
+
 TEST_F(UiTest, PunchReturnsToItsStart) {
     GameObject& o = game.create_object("Punch", canvas);
     game.tweens().punch_scale(o, {0.3f, 0.3f, 0}, 0.5f);

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
 #include <glm/gtc/matrix_transform.hpp>
+#include <ostream>
 
 #include "platform/game.h"
 #include "platform/physics_components.h"
@@ -86,6 +88,10 @@ struct ChangePath {
     const char* name;
     std::function<void(Tree&)> change;
 };
+// Test output names the case.
+void PrintTo(const ChangePath& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TransformChangePaths : public WorldCacheTest,
                              public ::testing::WithParamInterface<ChangePath> {};
@@ -224,6 +230,10 @@ struct RegistryPath {
     std::function<void(Game&, std::vector<GameObject*>&)> change;
     bool run_frame;  // let the end of the frame apply it (destruction, a scene switch)
 };
+// Test output names the case.
+void PrintTo(const RegistryPath& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RegistryPaths : public WorldCacheTest, public ::testing::WithParamInterface<RegistryPath> {};
 

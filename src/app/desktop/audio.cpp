@@ -3,6 +3,7 @@
 // Sections: device · clips · voices · mixing.
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +16,27 @@ namespace mr::desktop {
 
 // ---- device -----------------------------------------------------------------------------
 
+namespace {
+// ALSA writes every step of a failed probe (ten lines on a machine without a sound card)
+// to standard error through its error handler; the game says it once in its log instead.
+void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+void quiet_alsa() {
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    // The library SDL loads for its ALSA driver: the handler set here is the one it uses.
+    // It stays loaded (ALSA keeps the handler for the life of the process).
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    auto* set_handler =
+        reinterpret_cast<int (*)(ErrorHandler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set_handler) set_handler(&ignore_alsa_error);
+}
+}  // namespace
+
 AudioMixer::AudioMixer(const AudioOptions& options, Log& log) : options_(options), log_(&log) {
     options_.sample_rate = std::clamp(options_.sample_rate, 8000, 192000);
     if (!options_.open_device) return;
+    quiet_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log_->errorf("audio: no audio driver ({}); sound is silent", SDL_GetError());
         return;

@@ -66,8 +66,7 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     wo.vsync = screenshot.empty();
     auto window = Window::create(wo, game.log());
     if (!window) {
-        std::cout
-            << "morning-route: the window could not be opened; running the headless demo instead\n";
+        std::cerr << "morning-route: the window could not be opened; running without one instead\n";
         return runner.run(std::cout, std::cerr);
     }
     RendererOptions ro;
@@ -134,6 +133,11 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
         if (limiter) limiter->wait();
     }
     game.notify_quit();
+    if (!runner.trace_complete()) {
+        std::cerr << "morning-route: the trace file " << options.trace.string()
+                  << " could not be written completely\n";
+        return 2;
+    }
     return code;
 }
 

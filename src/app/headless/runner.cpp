@@ -9,6 +9,7 @@
 
 #include "platform/app_services.h"
 #include "platform/game.h"
+#include "platform/media.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 
@@ -51,9 +52,11 @@ Runner::Runner(RunOptions options, const std::function<void(Game&)>& setup)
     app_ = app.get();
     config.app = std::move(app);
     game_ = std::make_unique<Game>(std::move(config));
+    if (options_.date) game_->time().set_utc_seconds(static_cast<double>(*options_.date));
     if (setup) setup(*game_);
     open_trace();
     install_builtin_commands();
+    install_inspection_commands();
 }
 
 Runner::~Runner() = default;
@@ -88,6 +91,39 @@ void Runner::open_trace() {
     game_->scenes().on_scene_loaded([this](const std::string& name) {
         trace("scene", [&](std::string& s) { s += ",\"name\":" + json_text(name); });
     });
+    game_->sound_events().add_listener([this](const SoundEvent& e) { trace_sound(e); });
+}
+
+void Runner::trace_sound(const SoundEvent& e) {
+    const bool started = e.kind == SoundEvent::Kind::started;
+    const std::string object = e.object ? e.object->name() : std::string();
+    trace("sound", [&](std::string& s) {
+        s += started ? ",\"event\":\"started\"" : ",\"event\":\"stopped\"";
+        s += ",\"clip\":" + json_text(e.clip) + ",\"object\":" + json_text(object);
+        if (e.one_shot) s += ",\"one_shot\":true";
+    });
+    if (e.one_shot || !e.source) return;
+    // A source is tracked from its start until it falls silent; a restart keeps one entry.
+    std::erase_if(sounding_, [&](const Sounding& s) { return s.source.get() == e.source; });
+    if (started) sounding_.push_back({Ref<AudioSource>(e.source), e.clip, object});
+}
+
+void Runner::check_sounds() {
+    // Clips that ran out, and sources hidden, disabled or destroyed while playing.
+    if (sounding_.empty()) return;
+    std::vector<Sounding> silent;
+    std::erase_if(sounding_, [&](Sounding& s) {
+        AudioSource* a = s.source.get();
+        if (a && a->is_playing()) return false;
+        silent.push_back(std::move(s));
+        return true;
+    });
+    for (const Sounding& s : silent) {
+        trace("sound", [&](std::string& line) {
+            line += ",\"event\":\"stopped\",\"clip\":" + json_text(s.clip) +
+                    ",\"object\":" + json_text(s.object);
+        });
+    }
 }
 
 void Runner::trace(const std::string& kind, const std::function<void(std::string&)>& fields) {
@@ -100,8 +136,11 @@ void Runner::trace(const std::string& kind, const std::function<void(std::string
                        ",\"kind\":\"" + kind + "\"";
     fields(line);
     line += "}\n";
+    if (trace_write_failed_) return;
     trace_ << line;
     trace_.flush();
+    // A trace cut off mid-line (a full disk) is worse than none: the run fails with exit 2.
+    if (!trace_) trace_write_failed_ = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -114,6 +153,7 @@ bool Runner::quit() const {
 
 bool Runner::step() {
     if (!quit()) game_->frame(kFrameTime);
+    if (trace_.is_open()) check_sounds();
     if (quit() && !quit_traced_) {
         // However the quit came (the game's own "Yes", or the script), components hear
         // of it once and the trace records it once.
@@ -140,28 +180,41 @@ int Runner::run(std::ostream& out, std::ostream& err) {
     std::error_code ec;
     std::ifstream in;
     if (std::filesystem::is_regular_file(options_.script, ec)) in.open(options_.script);
-    std::stringstream text;
-    if (in.is_open()) text << in.rdbuf();
-    if (!in.is_open() || in.bad()) {
+    if (!in.is_open()) {
         err << "morning-route: cannot read script " << options_.script.string() << "\n";
         return 2;
     }
-    return run_script(text.str(), out, err);
+    StreamLines lines(in);
+    return run_lines(lines, out, err);
 }
 
 int Runner::run_script(std::string_view source, std::ostream& out, std::ostream& err) {
+    TextLines lines(source);
+    return run_lines(lines, out, err);
+}
+
+int Runner::run_lines(ScriptLines& lines, std::ostream& out, std::ostream& err) {
     if (trace_failed_) {
         err << "morning-route: cannot write the trace file " << options_.trace.string() << "\n";
         return 2;
     }
     CommandShapes shapes;
     for (const auto& [name, entry] : commands_) shapes[name] = entry.first;
-    auto parsed = parse_script(source, shapes);
-    if (auto* e = std::get_if<ParseError>(&parsed)) {
-        err << "script line " << e->line << ": " << e->reason << "\n";
+    auto read_error = [&] {
+        err << "morning-route: cannot read script " << options_.script.string() << "\n";
         return 2;
+    };
+    // First every line is checked, holding one line at a time ...
+    std::string_view line;
+    int number = 0;
+    while (lines.next(line)) {
+        auto parsed = parse_line(line, ++number, shapes);
+        if (auto* e = std::get_if<ParseError>(&parsed)) {
+            err << "script line " << e->line << ": " << e->reason << "\n";
+            return 2;
+        }
     }
-    const auto& commands = std::get<std::vector<Command>>(parsed);
+    if (lines.failed() || !lines.rewind()) return read_error();
 
     if (!booted_) {
         booted_ = true;
@@ -170,22 +223,40 @@ int Runner::run_script(std::string_view source, std::ostream& out, std::ostream&
             return 2;
         }
     }
-    for (const Command& c : commands) {
-        if (quit()) {
-            out << "line " << c.line << ": the game has quit; the rest of the script is not run\n";
-            break;
-        }
-        Outcome o = commands_.at(c.name).second(*this, c);
-        if (o.kind == Outcome::Kind::failed) {
-            err << "line " << c.line << ": " << c.text << "\n  " << o.message << "\n";
-            return 1;
-        }
-        if (o.kind == Outcome::Kind::unavailable) {
-            err << "line " << c.line << ": " << c.text << "\n  " << o.message << "\n";
+    auto trace_error = [&] {
+        err << "morning-route: the trace file " << options_.trace.string()
+            << " could not be written completely\n";
+        return 2;
+    };
+    // ... then run, line by line.
+    int code = 0;
+    number = 0;
+    while (code == 0 && lines.next(line)) {
+        auto parsed = parse_line(line, ++number, shapes);
+        if (auto* e = std::get_if<ParseError>(&parsed)) {
+            // The file changed between the check and the run.
+            err << "script line " << e->line << ": " << e->reason << "\n";
             return 2;
         }
+        const auto* c = std::get_if<Command>(&parsed);
+        if (!c) continue;
+        if (quit()) {
+            out << "line " << c->line << ": the game has quit; the rest of the script is not run\n";
+            break;
+        }
+        Outcome o = commands_.at(c->name).second(*this, *c);
+        if (trace_write_failed_) return trace_error();
+        if (o.kind == Outcome::Kind::failed) {
+            err << "line " << c->line << ": " << c->text << "\n  " << o.message << "\n";
+            code = 1;
+        } else if (o.kind == Outcome::Kind::unavailable) {
+            err << "line " << c->line << ": " << c->text << "\n  " << o.message << "\n";
+            code = 2;
+        }
     }
-    return 0;
+    if (code == 0 && lines.failed()) return read_error();
+    if (trace_write_failed_) return trace_error();
+    return code;
 }
 
 // ---------------------------------------------------------------------------
@@ -199,7 +270,7 @@ double num(const std::string& s) {
 
 CommandShape S(int min, int max, std::vector<int> numeric = {}, bool rest_is_text = false,
                std::vector<int> integer = {}) {
-    return CommandShape{min, max, std::move(numeric), rest_is_text, std::move(integer)};
+    return CommandShape{min, max, std::move(numeric), rest_is_text, std::move(integer), {}};
 }
 
 std::string seconds_text(double seconds) {
@@ -408,12 +479,12 @@ void Runner::install_builtin_commands() {
     });
     add_command("expect-log", S(1, 1, {}, true), [](Runner& r, const Command& c) {
         if (r.game().log().contains_since(r.log_mark_, c.args[0])) {
-            // The next expect-log looks only at what is logged from now on.
-            r.log_mark_ = r.game().log().lines().size();
+            // The next log check looks only at what is logged from now on.
+            r.mark_log();
             return Outcome::ok();
         }
         return Outcome::fail("no log line containing \"" + c.args[0] +
-                             "\" since the previous expect-log");
+                             "\" since the previous log check");
     });
     add_command("expect-time-scale", S(1, 1, {0}), [](Runner& r, const Command& c) {
         const double want = num(c.args[0]);

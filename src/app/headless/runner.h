@@ -3,7 +3,8 @@
 // a script (see README "Headless runner"), and writes an optional JSON-lines trace.
 //
 // Exit codes: 0 every expectation held; 1 an expectation failed (line, expectation and
-// what was found are printed); 2 bad usage or a malformed script.
+// what was found are printed); 2 bad usage, a malformed script, or a trace that could
+// not be written completely.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,12 +14,17 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "app/headless/script.h"
+#include "platform/object.h"
 
 namespace mr {
+class AudioSource;
 class Game;
+class GameObject;
 class LocalAppServices;
+struct SoundEvent;
 }  // namespace mr
 
 namespace mr::headless {
@@ -32,6 +38,9 @@ struct RunOptions {
     std::uint64_t seed = 1;
     double seconds = 30;  ///< run length without a script
     bool echo_log = true;
+    /// The game's calendar clock at start, in seconds since 1970-01-01 UTC; unset: the
+    /// computer's clock.
+    std::optional<std::int64_t> date;
 };
 
 /// What a command did.
@@ -60,6 +69,8 @@ public:
     void add_command(std::string name, CommandShape shape, CommandHandler handler);
     /// Runs a script text; returns the exit code. Messages go to `out`/`err`.
     int run_script(std::string_view source, std::ostream& out, std::ostream& err);
+    /// Runs a script read line by line: every line is checked first, then run.
+    int run_lines(ScriptLines& lines, std::ostream& out, std::ostream& err);
     /// Runs `options.script`, or the game on its own when there is none.
     int run(std::ostream& out, std::ostream& err);
 
@@ -71,11 +82,19 @@ public:
     void frames(std::int64_t n);
     /// True once the game asked to quit.
     bool quit() const;
+    /// False once a trace line could not be written whole (a full disk, a closed file).
+    bool trace_complete() const { return !trace_write_failed_; }
 
 private:
     void install_builtin_commands();
+    void install_inspection_commands();
     void open_trace();
     void trace(const std::string& kind, const std::function<void(std::string&)>& fields);
+    void trace_sound(const SoundEvent& e);
+    /// Reports, as stopped, the sources heard starting that have fallen silent since.
+    void check_sounds();
+    /// Marks the log as looked at up to now (log checks look only at what comes later).
+    void mark_log();
     bool booted_ = false;
 
     RunOptions options_;
@@ -85,7 +104,14 @@ private:
     std::ofstream trace_;
     std::size_t log_mark_ = 0;  // expect-log looks at lines from here on
     bool quit_traced_ = false;
-    bool trace_failed_ = false;  // --trace named a file that cannot be written
+    bool trace_failed_ = false;        // --trace named a file that cannot be written
+    bool trace_write_failed_ = false;  // a trace line could not be written whole
+    struct Sounding {
+        Ref<AudioSource> source;
+        std::string clip;
+        std::string object;
+    };
+    std::vector<Sounding> sounding_;  // sources heard starting, until they fall silent
 };
 
 /// The default data directory: $XDG_DATA_HOME/morning-route or ~/.local/share/morning-route.
