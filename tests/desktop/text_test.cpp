@@ -65,10 +65,6 @@ void PrintTo(const RunCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-void PrintTo(const RunCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class RunTest : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(RunTest, RunsComeInVisualOrder) {
