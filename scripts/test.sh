@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: the release build
 # (warnings are errors) with its unit, headless and render tests, then the unit tests
-# again under AddressSanitizer + UndefinedBehaviorSanitizer.
+# again under AddressSanitizer + UndefinedBehaviorSanitizer, then the reliability suites: each
+# fuzz target for a short run and a short crash test (docs/reliability.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,18 +18,25 @@ timed() {
 stage "checking the Debian packages (scripts/setup.sh)"
 bash scripts/setup.sh
 
-stage "1/6 configuring the CI build (release, warnings are errors) in build/ci"
+stage "1/8 configuring the CI build (release, warnings are errors) in build/ci"
 cmake --preset ci >/dev/null
-stage "2/6 building the CI build (about 3 minutes on 2 cores the first time, as long again for the sanitizer build)"
+stage "2/8 building the CI build (about 3 minutes on 2 cores the first time, as long again for the sanitizer build)"
 timed "the CI build" cmake --build --preset ci
-stage "3/6 running the unit, headless and render tests"
+stage "3/8 running the unit, headless and render tests"
 timed "the CI tests" ctest --preset ci
 
-stage "4/6 configuring the sanitizer build in build/asan"
+stage "4/8 configuring the sanitizer build in build/asan"
 cmake --preset asan >/dev/null
-stage "5/6 building the sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer)"
+stage "5/8 building the sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer)"
 timed "the sanitizer build" cmake --build --preset asan
-stage "6/6 running the tests under the sanitizers"
+stage "6/8 running the tests under the sanitizers"
 timed "the sanitizer tests" ctest --preset asan
+
+# Short runs: long enough to catch a parser that crashes on what the seeds and dictionaries
+# reach quickly; run them for hours by hand (docs/reliability.md).
+stage "7/8 fuzzing every parser for ${MR_CI_FUZZ_SECONDS:-30} s each (scripts/fuzz.sh)"
+timed "fuzzing" bash scripts/fuzz.sh "${MR_CI_FUZZ_SECONDS:-30}"
+stage "8/8 killing the store ${MR_CI_CRASH_CYCLES:-100} times and opening damaged files (scripts/crash_test.sh)"
+timed "the crash test" bash scripts/crash_test.sh "${MR_CI_CRASH_CYCLES:-100}"
 
 stage "every suite passed"

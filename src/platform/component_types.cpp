@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/game.h"
+#include "platform/json_file.h"
 
 namespace mr {
 
@@ -148,12 +149,14 @@ bool SceneFileLoader::load_file(const std::string& file) {
         game_.log().errorf("Scene file {} could not be opened", file);
         return false;
     }
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false, true);
-    if (doc.is_discarded()) {
-        game_.log().errorf("Scene file {} is not valid JSON; nothing was built from it", file);
+    std::string error;
+    const std::optional<nlohmann::json> doc = parse_json(in, error);
+    if (!doc) {
+        game_.log().errorf("Scene file {} is not valid JSON ({}); nothing was built from it", file,
+                           error);
         return false;
     }
-    return load(doc, file);
+    return load(*doc, file);
 }
 
 bool SceneFileLoader::load(const nlohmann::json& doc, std::string_view source_name) {

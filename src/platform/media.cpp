@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/asset_path.h"
 #include "platform/game.h"
 #include "platform/log.h"
 
@@ -38,14 +39,20 @@ double wav_length(const std::filesystem::path& file) {
 }  // namespace
 
 std::filesystem::path AudioClips::path(std::string_view clip) const {
-    return dir_ / (std::string(clip) + ".wav");
+    std::string why;
+    return asset_file(dir_, std::string(clip) + ".wav", why).value_or(std::filesystem::path());
 }
 
 double AudioClips::length(std::string_view clip) {
     auto it = lengths_.find(std::string(clip));
     if (it != lengths_.end()) return it->second;
-    double len = wav_length(path(clip));
-    if (len <= 0) {
+    std::string why;
+    const auto file = asset_file(dir_, std::string(clip) + ".wav", why);
+    double len = file ? wav_length(*file) : -1;
+    if (!file) {
+        log_.errorf("Sound clip \"{}\" is refused: {}; taking it as 1 s long", clip, why);
+        len = 1.0;
+    } else if (len <= 0) {
         log_.errorf("Sound clip \"{}\" could not be read; taking it as 1 s long", clip);
         len = 1.0;
     }

@@ -30,7 +30,7 @@ public:
     AudioClips(std::filesystem::path audio_dir, Log& log) : dir_(std::move(audio_dir)), log_(log) {}
     /// Length of `clip` in seconds; 1 s (logged once) for a clip that cannot be read.
     double length(std::string_view clip);
-    /// File of `clip` (may not exist).
+    /// File of `clip` (may not exist); empty for a name that would leave the audio folder.
     std::filesystem::path path(std::string_view clip) const;
 
 private:

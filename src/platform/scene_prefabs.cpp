@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/asset_path.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
+#include "platform/json_file.h"
 
 namespace mr {
 
@@ -131,9 +133,15 @@ const json* SceneFileLoader::prefab_root(const std::string& file, std::vector<st
                                          bool& cyclic) {
     PrefabCache& cache = game_.shared<PrefabCache>();
     if (const json* root = cache.find(file)) return root;
-    std::filesystem::path path(file);
-    if (path.is_relative()) path = game_.asset_dir() / path;
-    std::ifstream in(path);
+    // Prefab names come from scene data: they never reach files outside the assets.
+    std::string refused;
+    const std::optional<std::filesystem::path> path = asset_file(game_.asset_dir(), file, refused);
+    if (!path) {
+        game_.log().errorf("Scene file {}: the prefab {} is refused: {}; its instance is left out",
+                           where(chain), file, refused);
+        return nullptr;
+    }
+    std::ifstream in(*path);
     if (!in) {
         game_.log().errorf(
             "Scene file {}: the prefab {} could not be opened; its instance is left out",
@@ -141,9 +149,16 @@ const json* SceneFileLoader::prefab_root(const std::string& file, std::vector<st
         return nullptr;
     }
     cache.count_read();
-    json doc = json::parse(in, nullptr, false, true);
+    std::string error;
+    json doc = parse_json(in, error).value_or(json());
+    if (!error.empty()) {
+        game_.log().errorf(
+            "Scene file {}: the prefab {} is not valid JSON ({}); its instance is left out",
+            where(chain), file, error);
+        return nullptr;
+    }
     const auto objects = doc.is_object() ? doc.find("objects") : doc.end();
-    if (doc.is_discarded() || objects == doc.end() || !objects->is_array() || objects->empty() ||
+    if (objects == doc.end() || !objects->is_array() || objects->empty() ||
         !(*objects)[0].is_object()) {
         game_.log().errorf(
             "Scene file {}: the prefab {} is not a scene file with a root object; its instance "

@@ -1,12 +1,20 @@
 #include "platform/store_sqlite.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -85,49 +93,84 @@ Failure damage(std::string reason) {
     return Failure{StoreFileState::damaged, std::move(reason)};
 }
 
-// Runs one statement that yields at most one interesting row and hands back the first
-// column of the first row as text (empty when there is no row).
-std::optional<Failure> query_text(sqlite3* db, const char* sql, bool file_existed,
-                                  std::string& result) {
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-    if (rc != SQLITE_OK) return sqlite_failure(db, rc, file_existed);
-    result.clear();
-    bool first = true;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-        if (first && sqlite3_column_type(raw, 0) != SQLITE_NULL) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
-            result.assign(text, static_cast<std::size_t>(sqlite3_column_bytes(raw, 0)));
+// What every statement run while a store is opened needs: the connection, whether the file
+// was there before, and until when a lock held by another game process is waited out.
+struct Opening {
+    sqlite3* db = nullptr;
+    bool file_existed = false;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+// SQLite does not call the busy handler for every lock it meets while a store is opened
+// (switching the journal mode, reading a WAL another process is recovering), so a busy or
+// locked answer is waited out here, up to the same time-out. True: try the statement again.
+bool wait_if_busy(const Opening& o, int rc) {
+    const int primary = rc & 0xff;
+    if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED) return false;
+    if (std::chrono::steady_clock::now() >= o.deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return true;
+}
+
+// Runs one statement that yields at most one interesting row and hands back the columns of
+// its first row as texts (none when there is no row). The statement is read as a whole in
+// one read transaction, so its columns agree with each other.
+std::optional<Failure> query_row(const Opening& o, const char* sql, std::vector<std::string>& row) {
+    for (;;) {
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v2(o.db, sql, -1, &raw, nullptr);
+        if (rc != SQLITE_OK) {
+            if (wait_if_busy(o, rc)) continue;
+            return sqlite_failure(o.db, rc, o.file_existed);
         }
-        first = false;
-    }
-    std::optional<Failure> failure;
-    if (rc != SQLITE_DONE) failure = sqlite_failure(db, rc, file_existed);
-    sqlite3_finalize(raw);
-    return failure;
-}
-
-std::optional<Failure> query_int(sqlite3* db, const char* sql, bool file_existed,
-                                 std::int64_t& result) {
-    std::string text;
-    if (auto failure = query_text(db, sql, file_existed, text)) return failure;
-    result = text.empty() ? 0 : std::stoll(text);
-    return std::nullopt;
-}
-
-std::optional<Failure> exec(sqlite3* db, const char* sql, bool file_existed) {
-    int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return sqlite_failure(db, rc, file_existed);
-    return std::nullopt;
-}
-
-// Layout version and number of schema objects; a file with neither holds no store yet.
-std::optional<Failure> read_layout(sqlite3* db, bool file_existed, std::int64_t& version,
-                                   std::int64_t& objects) {
-    if (auto failure = query_int(db, "PRAGMA user_version", file_existed, version)) {
+        row.clear();
+        bool first = true;
+        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+            for (int column = 0; first && column < sqlite3_column_count(raw); ++column) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, column));
+                row.emplace_back(text != nullptr ? text : "",
+                                 static_cast<std::size_t>(sqlite3_column_bytes(raw, column)));
+            }
+            first = false;
+        }
+        std::optional<Failure> failure;
+        if (rc != SQLITE_DONE) failure = sqlite_failure(o.db, rc, o.file_existed);
+        sqlite3_finalize(raw);
+        if (failure && wait_if_busy(o, rc)) continue;
         return failure;
     }
-    return query_int(db, "SELECT count(*) FROM sqlite_schema", file_existed, objects);
+}
+
+std::optional<Failure> query_text(const Opening& o, const char* sql, std::string& result) {
+    std::vector<std::string> row;
+    if (auto failure = query_row(o, sql, row)) return failure;
+    result = row.empty() ? std::string() : row[0];
+    return std::nullopt;
+}
+
+std::optional<Failure> exec(const Opening& o, const char* sql) {
+    for (;;) {
+        const int rc = sqlite3_exec(o.db, sql, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return std::nullopt;
+        if (!wait_if_busy(o, rc)) return sqlite_failure(o.db, rc, o.file_existed);
+    }
+}
+
+// Layout version and number of schema objects, read in one statement: read apart, another
+// game process could create the store in between, and its brand-new table would look like
+// someone else's in a file of layout 0. A file with neither holds no store yet.
+std::optional<Failure> read_layout(const Opening& o, std::int64_t& version, std::int64_t& objects) {
+    std::vector<std::string> row;
+    if (auto failure = query_row(o,
+                                 "SELECT (SELECT user_version FROM pragma_user_version), "
+                                 "(SELECT count(*) FROM sqlite_schema)",
+                                 row)) {
+        return failure;
+    }
+    if (row.size() != 2) return damage("its layout cannot be read");
+    version = row[0].empty() ? 0 : std::stoll(row[0]);
+    objects = row[1].empty() ? 0 : std::stoll(row[1]);
+    return std::nullopt;
 }
 
 std::optional<Failure> check_layout(std::int64_t version, std::int64_t objects) {
@@ -142,41 +185,39 @@ std::optional<Failure> check_layout(std::int64_t version, std::int64_t objects) 
 
 // Sets up the table in a file that holds no store. Another game process may be doing the
 // same right now, so the check is repeated under the write lock.
-std::optional<Failure> create_schema(sqlite3* db, bool file_existed, bool& created) {
-    if (auto failure = exec(db, "BEGIN IMMEDIATE", file_existed)) return failure;
+std::optional<Failure> create_schema(const Opening& o, bool& created) {
+    if (auto failure = exec(o, "BEGIN IMMEDIATE")) return failure;
     std::int64_t version = 0;
     std::int64_t objects = 0;
-    std::optional<Failure> failure = read_layout(db, file_existed, version, objects);
+    std::optional<Failure> failure = read_layout(o, version, objects);
     created = !failure && version == 0 && objects == 0;
     if (created) {
-        failure = exec(db, kCreateSchema, file_existed);
+        failure = exec(o, kCreateSchema);
         const std::string version_sql = fmt::format("PRAGMA user_version = {}", kSchemaVersion);
-        if (!failure) failure = exec(db, version_sql.c_str(), file_existed);
+        if (!failure) failure = exec(o, version_sql.c_str());
     } else if (!failure) {
         failure = check_layout(version, objects);
     }
     if (failure) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(o.db, "ROLLBACK", nullptr, nullptr, nullptr);
         return failure;
     }
-    return exec(db, "COMMIT", file_existed);
+    return exec(o, "COMMIT");
 }
 
-std::optional<Failure> check_integrity(sqlite3* db, bool file_existed) {
+std::optional<Failure> check_integrity(const Opening& o) {
     std::string verdict;
-    if (auto failure = query_text(db, "PRAGMA integrity_check(1)", file_existed, verdict)) {
-        return failure;
-    }
+    if (auto failure = query_text(o, "PRAGMA integrity_check(1)", verdict)) return failure;
     if (verdict != "ok") return damage(fmt::format("integrity check failed: {}", verdict));
     return std::nullopt;
 }
 
-std::optional<Failure> set_modes(sqlite3* db, const StoreTuning& tuning, bool file_existed,
+std::optional<Failure> set_modes(const Opening& o, const StoreTuning& tuning,
                                  const std::filesystem::path& file, Log& log) {
     const char* wanted = tuning.journal == StoreJournal::wal ? "wal" : "delete";
     std::string mode;
     const std::string journal_sql = fmt::format("PRAGMA journal_mode = {}", wanted);
-    if (auto failure = query_text(db, journal_sql.c_str(), file_existed, mode)) return failure;
+    if (auto failure = query_text(o, journal_sql.c_str(), mode)) return failure;
     if (mode != wanted) {
         // Some file systems cannot share the WAL index; SQLite then keeps the old mode,
         // which is still safe, only slower.
@@ -185,12 +226,14 @@ std::optional<Failure> set_modes(sqlite3* db, const StoreTuning& tuning, bool fi
     }
     const char* sync = tuning.sync == StoreSync::full ? "PRAGMA synchronous = FULL"
                                                       : "PRAGMA synchronous = NORMAL";
-    return exec(db, sync, file_existed);
+    return exec(o, sync);
 }
 
-std::optional<Failure> load(sqlite3* db, bool file_existed, StoreValues& values) {
+std::optional<Failure> load_once(const Opening& o, StoreValues& values, int& rc) {
+    sqlite3* db = o.db;
+    const bool file_existed = o.file_existed;
     sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db, kLoad, -1, &raw, nullptr);
+    rc = sqlite3_prepare_v2(db, kLoad, -1, &raw, nullptr);
     if (rc != SQLITE_OK) return sqlite_failure(db, rc, file_existed);
     std::optional<Failure> failure;
     while (!failure && (rc = sqlite3_step(raw)) == SQLITE_ROW) {
@@ -223,6 +266,15 @@ std::optional<Failure> load(sqlite3* db, bool file_existed, StoreValues& values)
     return failure;
 }
 
+std::optional<Failure> load(const Opening& o, StoreValues& values) {
+    for (;;) {
+        values.clear();
+        int rc = SQLITE_OK;
+        std::optional<Failure> failure = load_once(o, values, rc);
+        if (!failure || !wait_if_busy(o, rc)) return failure;
+    }
+}
+
 // Looks at the file before SQLite does. SQLite reads a one-byte file as an empty database
 // and would write a fresh one over it, so anything shorter than a header is damage here.
 std::optional<Failure> check_header(const std::filesystem::path& file) {
@@ -243,6 +295,93 @@ std::optional<Failure> check_header(const std::filesystem::path& file) {
         return damage("it is not an SQLite database");
     }
     return std::nullopt;
+}
+
+// True when new files can be made in `dir` (SQLite needs that for the WAL and its index).
+bool folder_writable(const std::filesystem::path& dir) {
+    return ::access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) == 0;
+}
+
+// True when some other process has the store open: each connection holds a shared lock on
+// one byte of the WAL index (-shm) for as long as it uses it ("DMS", byte 128; see SQLite's
+// WAL file format). Locks of this process are not seen, which is fine for the one store a
+// game opens.
+bool store_in_use(const std::filesystem::path& shm) {
+    const int fd = ::open(shm.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 128;
+    probe.l_len = 1;
+    const bool in_use = ::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+    ::close(fd);
+    return in_use;
+}
+
+// A run on a read-only store file leaves its -wal and -shm read-only too: SQLite gives them
+// the rights of the file. Once the file is writable again SQLite would open them read-only
+// and every later write would fail, so they get the file's rights back; side files that
+// cannot be changed (another user's) are removed when they hold nothing and no other
+// process uses the store, since SQLite makes them anew.
+void repair_side_files(const std::filesystem::path& file, Log& log) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (::access(file.c_str(), R_OK | W_OK) != 0) return;  // read-only: nothing to write anyway
+    const std::filesystem::path wal = file.string() + "-wal";
+    const std::filesystem::path shm = file.string() + "-shm";
+    std::vector<std::filesystem::path> stuck;
+    for (const auto& side : {wal, shm}) {
+        struct stat side_info {};
+        if (::lstat(side.c_str(), &side_info) != 0 || !S_ISREG(side_info.st_mode)) continue;
+        if (::access(side.c_str(), R_OK | W_OK) == 0) continue;
+        if (::chmod(side.c_str(), info.st_mode & 0666) == 0 &&
+            ::access(side.c_str(), R_OK | W_OK) == 0) {
+            log.infof(
+                "Store file \"{}\" had a read-only \"{}\" beside it (left by a run on a "
+                "read-only store); made it writable again",
+                file.string(), side.filename().string());
+        } else {
+            stuck.push_back(side);
+        }
+    }
+    if (stuck.empty()) return;
+    struct stat wal_info {};
+    const bool wal_empty = ::stat(wal.c_str(), &wal_info) != 0 || wal_info.st_size == 0;
+    std::string names;
+    for (const auto& side : stuck)
+        names += (names.empty() ? "\"" : ", \"") + side.filename().string() + "\"";
+    if (wal_empty && !store_in_use(shm)) {
+        bool removed = true;
+        for (const auto& side : stuck) removed = ::unlink(side.c_str()) == 0 && removed;
+        if (removed) {
+            log.infof(
+                "Store file \"{}\" had read-only side files {} that could not be made "
+                "writable; removed them (they held no changes)",
+                file.string(), names);
+            return;
+        }
+    }
+    log.errorf(
+        "Store file \"{}\" has side files {} that cannot be written ({}); changes made "
+        "in this run will not be kept",
+        file.string(), names,
+        wal_empty ? "another game process may be using them" : "the WAL holds changes");
+}
+
+// An SQLite URI for `file`, read-only; `immutable` also tells SQLite that nothing else
+// changes the file, so it reads it without the WAL index it could not create.
+std::string read_only_uri(const std::filesystem::path& file, bool immutable) {
+    std::string uri = "file:";
+    for (const unsigned char c : file.string()) {
+        if (std::isalnum(c) || std::strchr("/-._~", c) != nullptr) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += fmt::format("%{:02X}", c);
+        }
+    }
+    uri += immutable ? "?mode=ro&immutable=1" : "?mode=ro";
+    return uri;
 }
 
 }  // namespace
@@ -271,15 +410,22 @@ SqliteOpenResult SqliteStore::open(const std::filesystem::path& file, Log& log,
         return SqliteOpenResult{nullptr, StoreFileState::damaged,
                                 "it is empty but has a write-ahead log beside it"};
     }
+    repair_side_files(file, log);
 
     const fs::path shm = file.string() + "-shm";
     const bool wal_existed = fs::exists(wal, ec);
     const bool shm_existed = fs::exists(shm, ec);
+    // In a folder that cannot be written SQLite cannot make the WAL and its index, and would
+    // not read the file at all; it is read as it stands instead, so the player's progress
+    // stays visible, and nothing is saved.
+    const bool read_only_folder =
+        file_existed && fs::is_regular_file(file, ec) && !folder_writable(file.parent_path());
+    const std::string name = read_only_folder ? read_only_uri(file, !wal_existed) : file.string();
+    const int flags = read_only_folder ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
+                                       : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(
-        file.c_str(), &raw,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
-        nullptr);
+    int rc = sqlite3_open_v2(name.c_str(), &raw,
+                             flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
     Db db(raw);               // closed on every path, also when opening failed
     Statement statements[3];  // finalized before the connection closes
     StoreValues values;
@@ -306,6 +452,8 @@ SqliteOpenResult SqliteStore::open(const std::filesystem::path& file, Log& log,
     // delete a WAL that SQLite cannot read).
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(db.get(), static_cast<int>(tuning.busy_timeout.count()));
+    const Opening opening{db.get(), file_existed,
+                          std::chrono::steady_clock::now() + tuning.busy_timeout};
 
     const auto prepare_and_load = [&]() -> std::optional<Failure> {
         const char* sql[3] = {kSetInt, kSetText, kDelete};
@@ -314,6 +462,10 @@ SqliteOpenResult SqliteStore::open(const std::filesystem::path& file, Log& log,
             rc = sqlite3_prepare_v3(db.get(), sql[i], -1, SQLITE_PREPARE_PERSISTENT, &prepared,
                                     nullptr);
             statements[i].reset(prepared);
+            if (rc != SQLITE_OK && wait_if_busy(opening, rc)) {
+                --i;
+                continue;
+            }
             if (rc != SQLITE_OK) {
                 Failure failure = sqlite_failure(db.get(), rc, file_existed);
                 if (failure.state == StoreFileState::damaged) {
@@ -322,36 +474,41 @@ SqliteOpenResult SqliteStore::open(const std::filesystem::path& file, Log& log,
                 return failure;
             }
         }
-        return load(db.get(), file_existed, values);
+        return load(opening, values);
     };
 
     // The whole check reads every page; a store of game settings is a few pages, so this
     // costs well under a millisecond at launch.
-    if (auto failure = check_integrity(db.get(), file_existed)) return fail(*failure);
+    if (auto failure = check_integrity(opening)) return fail(*failure);
     std::int64_t version = 0;
     std::int64_t objects = 0;
-    if (auto failure = read_layout(db.get(), file_existed, version, objects)) {
-        return fail(*failure);
-    }
+    if (auto failure = read_layout(opening, version, objects)) return fail(*failure);
     const bool empty = version == 0 && objects == 0;
+    if (read_only_folder && empty) {
+        return fail(Failure{StoreFileState::unavailable,
+                            "its folder cannot be written and it holds no store yet"});
+    }
     if (!empty) {
         if (auto failure = check_layout(version, objects)) return fail(*failure);
         if (auto failure = prepare_and_load()) return fail(*failure);
     }
-    if (auto failure = set_modes(db.get(), tuning, file_existed, file, log)) {
-        return fail(*failure);
+    if (!read_only_folder) {
+        if (auto failure = set_modes(opening, tuning, file, log)) return fail(*failure);
     }
     if (empty) {
-        if (auto failure = create_schema(db.get(), file_existed, result.created)) {
-            return fail(*failure);
-        }
+        if (auto failure = create_schema(opening, result.created)) return fail(*failure);
         // Another game process may have set the store up and written to it meanwhile.
         if (auto failure = prepare_and_load()) return fail(*failure);
     }
 
     // Sound: from now on closing folds the WAL back into the file as usual.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    if (sqlite3_db_readonly(db.get(), "main") == 1) {
+    if (read_only_folder) {
+        log.errorf(
+            "The data folder \"{}\" cannot be written; the progress kept in \"{}\" is read, but "
+            "nothing is saved this run",
+            file.parent_path().string(), file.filename().string());
+    } else if (sqlite3_db_readonly(db.get(), "main") == 1) {
         log.errorf("Store file \"{}\" can only be read; changes made in this run will not be kept",
                    file.string());
     }

@@ -7,6 +7,7 @@
 
 #include "platform/game.h"
 #include "platform/input.h"
+#include "platform/json_file.h"
 #include "platform/log.h"
 #include "platform/media.h"
 #include "platform/ui.h"
@@ -27,11 +28,14 @@ bool VehicleCatalog::load_file(const std::filesystem::path& file, std::string_vi
         log.errorf("Vehicle file {} could not be opened", file.string());
         return false;
     }
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false, true);
-    if (doc.is_discarded() || !doc.is_object()) {
-        log.errorf("Vehicle file {} is not valid JSON", file.string());
+    std::string error;
+    const std::optional<nlohmann::json> parsed = parse_json(in, error);
+    if (!parsed || !parsed->is_object()) {
+        log.errorf("Vehicle file {} is not valid JSON ({})", file.string(),
+                   parsed ? "it is not an object" : error);
         return false;
     }
+    const nlohmann::json& doc = *parsed;
     const auto list = doc.find(list_key);
     if (list == doc.end() || !list->is_array()) {
         log.errorf("Vehicle file {} has no \"{}\" list", file.string(), list_key);

@@ -94,6 +94,22 @@ protected:
     std::unique_ptr<AudioMixer> mixer_;
 };
 
+// Clip names come from scene data: one that leaves the asset folder is refused and logged,
+// never loaded, even when a readable sound file is there.
+TEST_F(MixerTest, ClipsOutsideTheAssetFolderAreRefused) {
+    const std::filesystem::path outside = dir_.parent_path() / (dir_.filename().string() + ".wav");
+    write_wav(outside, 44100, 1, std::vector<std::int16_t>(100, 1000));
+    for (const std::string& name : {"../" + outside.filename().string(), outside.string()}) {
+        SCOPED_TRACE(name);
+        log_.clear();
+        EXPECT_EQ(mixer_->clip(name), nullptr);
+        ASSERT_EQ(log_.lines().size(), 1u);
+        EXPECT_NE(log_.lines()[0].text.find("is refused"), std::string::npos)
+            << log_.lines()[0].text;
+    }
+    std::filesystem::remove(outside);
+}
+
 TEST_F(MixerTest, ClipsAreConvertedToStereoAtTheMixRate) {
     const AudioClip* ramp_clip = mixer_->clip("ramp.wav");
     ASSERT_NE(ramp_clip, nullptr);

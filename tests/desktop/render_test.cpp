@@ -231,6 +231,40 @@ TEST_F(DisplayTest, UnknownModelAndMissingTextureShowMagentaAndLogOnce) {
     EXPECT_EQ(texture_lines, 1);
 }
 
+// Picture names come from scene data: a name that leaves the asset folder is refused and
+// drawn as the placeholder, even when a readable picture is there.
+TEST_F(DisplayTest, TexturesOutsideTheAssetFolderAreRefused) {
+    Image green;
+    green.width = 4;
+    green.height = 4;
+    for (int i = 0; i < 16; ++i) green.pixels.insert(green.pixels.end(), {0, 200, 0, 255});
+    const std::filesystem::path outside = output_dir() / "outside.png";
+    ASSERT_TRUE(write_png(outside, green));
+    const std::string names[] = {outside.string(), "../../../../../../../.." + outside.string()};
+    FrameDescription frame;
+    frame.clear_colour = {0, 0, 0, 1};
+    float x = 100;
+    for (const std::string& name : names) {
+        UiQuad q;
+        q.rect = ReferenceRect{x, 200, 400, 400};
+        q.texture = name;
+        frame.ui.push_back(q);
+        x += 600;
+    }
+    const Image image = draw_and_capture(frame, "outside_textures");
+    int refused = 0;
+    for (const LogLine& line : log_.lines()) {
+        refused += line.text.find("is refused") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(refused, 2);
+    int green_pixels = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int px = 0; px < image.width; ++px)
+            green_pixels += near_colour(image.at(px, y), 0, 200, 0, 30) ? 1 : 0;
+    }
+    EXPECT_EQ(green_pixels, 0) << "the picture outside the assets was drawn";
+}
+
 TEST_F(DisplayTest, TextureRegisteredForAKeyDrawnMissingLeavesThePlaceholderAlone) {
     // Both keys draw the shared placeholder first; then the game registers one of them.
     const ReferenceRect missing{100, 200, 400, 400};

@@ -1,9 +1,11 @@
 #include "platform/store.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -806,6 +808,218 @@ TEST(StoreConcurrency, TwoProcessesWritingAtOnce) {
     EXPECT_TRUE(shared == fmt::format("child {}", kCount - 1) ||
                 shared == fmt::format("parent {}", kCount - 1))
         << shared;
+}
+
+// Two first launches at once on an empty data folder: neither may take the other's new
+// store for damage, nor give up on a lock and run without saving. The window in which the
+// two openings meet is short, so it is tried many times.
+TEST(StoreConcurrency, TwoFirstLaunchesAtOnceBothKeepTheirProgress) {
+    constexpr int kRounds = 150;
+    int failed_rounds = 0;
+    std::string first_failure;
+    for (int round = 0; round < kRounds && failed_rounds < 3; ++round) {
+        TempDir dir;
+        int start[2];
+        int report[2];
+        ASSERT_EQ(::pipe(start), 0);
+        ASSERT_EQ(::pipe(report), 0);
+        pid_t children[2];
+        for (int side = 0; side < 2; ++side) {
+            children[side] = ::fork();
+            ASSERT_GE(children[side], 0);
+            if (children[side] == 0) {
+                ::close(start[1]);
+                ::close(report[0]);
+                char go = 0;
+                if (::read(start[0], &go, 1) < 0) ::_exit(2);  // returns 0 once the test lets go
+                Log log(false);
+                auto store = open_store(dir.path(), log);
+                store->set_int(fmt::format("launch/{}", side), 50);
+                store.reset();
+                std::string text;
+                for (const LogLine& line : log.lines()) {
+                    if (line.level == LogLevel::error) text += line.text + "\n";
+                }
+                if (!text.empty() && ::write(report[1], text.data(), text.size()) < 0) ::_exit(3);
+                ::_exit(text.empty() ? 0 : 1);
+            }
+        }
+        ::close(start[0]);
+        ::close(report[1]);
+        ::close(start[1]);  // both children start opening now
+        std::string logged;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) {
+            logged.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(report[0]);
+        const int first = wait_for(children[0]);
+        const int second = wait_for(children[1]);
+
+        Log log(false);
+        auto store = open_store(dir.path(), log);
+        const bool sound = first == 0 && second == 0 && logged.empty() &&
+                           damaged_copies(dir.path()).empty() && errors(log).empty() &&
+                           store->get_int("launch/0") == 50 && store->get_int("launch/1") == 50;
+        if (!sound) {
+            ++failed_rounds;
+            if (first_failure.empty()) {
+                first_failure = fmt::format(
+                    "round {}: exit codes {} and {}, {} damaged copies, launch/0 = {}, "
+                    "launch/1 = {}, logged:\n{}{}",
+                    round, first, second, damaged_copies(dir.path()).size(),
+                    store->get_int("launch/0"), store->get_int("launch/1"), logged, all_lines(log));
+            }
+        }
+    }
+    EXPECT_EQ(failed_rounds, 0) << first_failure;
+}
+
+// ---------------------------------------------------------------------------------------
+// Read-only files and folders.
+
+// Runs `body` in a child process that is held to file rights. Root reads and writes
+// read-only files regardless, so as root the child first becomes the unprivileged user
+// "nobody" and `dir` is handed to it. Returns what `body` found wrong (empty: nothing).
+// `after_handover` runs first, still with the test's own rights.
+std::string run_held_to_rights(const fs::path& dir, const std::function<std::string()>& body,
+                               const std::function<void()>& after_handover = {}) {
+    constexpr uid_t kNobody = 65534;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+            if (::lchown(entry.path().c_str(), kNobody, kNobody) != 0) return "chown failed";
+        }
+        if (::chown(dir.c_str(), kNobody, kNobody) != 0) return "chown failed";
+    }
+    if (after_handover) after_handover();
+    int report[2];
+    if (::pipe(report) != 0) return "pipe failed";
+    const pid_t child = ::fork();
+    if (child < 0) return "fork failed";
+    if (child == 0) {
+        ::close(report[0]);
+        if (root &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            ::_exit(20);
+        }
+        const std::string found = body();
+        if (!found.empty() && ::write(report[1], found.data(), found.size()) < 0) ::_exit(21);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string found;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) {
+        found.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(report[0]);
+    const int code = wait_for(child);
+    if (code != 0) found += fmt::format("\nthe child ended with {}", code);
+    return found;
+}
+
+struct ReadOnlyCase {
+    const char* name;
+    bool file_read_only;
+    bool folder_read_only;
+    const char* logged_at_open;  ///< part of the one error line logged at open
+};
+
+// A player's saved progress on a read-only file or in a read-only folder is shown, the run
+// says that nothing is saved, nothing is moved or changed, and once the rights are back the
+// next run saves as usual.
+TEST(StoreReadOnly, ProgressStaysVisibleAndSavingWorksOnceWritableAgain) {
+    const ReadOnlyCase cases[] = {
+        {"read-only file", true, false, "can only be read"},
+        {"read-only folder", false, true, "nothing is saved this run"},
+        {"read-only file in a read-only folder", true, true, "nothing is saved this run"},
+    };
+    for (const ReadOnlyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string found = run_held_to_rights(dir.path(), [&]() -> std::string {
+            std::string wrong;
+            const auto check = [&](bool ok, std::string what) {
+                if (!ok) wrong += what + "\n";
+            };
+            {
+                Log log(false);
+                auto store = open_store(dir.path(), log);
+                store->set_int("TotalCoins", 500);
+                store->set_string("player_name", "Ada");
+            }
+            const std::string saved = read_bytes(dir.file());
+            if (c.file_read_only) fs::permissions(dir.file(), fs::perms(0444));
+            if (c.folder_read_only) fs::permissions(dir.path(), fs::perms(0555));
+            {
+                Log log(false);
+                auto store = open_store(dir.path(), log);
+                const auto logged = errors(log);
+                check(logged.size() == 1 &&
+                          logged[0]->text.find(c.logged_at_open) != std::string::npos,
+                      "open logged:\n" + all_lines(log));
+                check(store->get_int("TotalCoins") == 500, "the coins are not shown");
+                check(store->get_string("player_name") == "Ada", "the name is not shown");
+                store->set_int("TotalCoins", 550);
+                check(store->get_int("TotalCoins") == 550, "the run does not see its own write");
+                check(errors(log).size() == 2, "a failing write is not logged:\n" + all_lines(log));
+            }
+            check(read_bytes(dir.file()) == saved, "the read-only store was changed");
+            fs::permissions(dir.path(), fs::perms(0755));
+            fs::permissions(dir.file(), fs::perms(0644));
+            check(damaged_copies(dir.path()).empty(), "the store was moved aside");
+            {
+                Log log(false);
+                auto store = open_store(dir.path(), log);
+                check(store->get_int("TotalCoins") == 500, "the saved coins are gone");
+                store->set_int("TotalCoins", 600);
+                check(errors(log).empty(), "writable again, but:\n" + all_lines(log));
+            }
+            Log log(false);
+            check(open_store(dir.path(), log)->get_int("TotalCoins") == 600,
+                  "a write after the rights came back was lost");
+            return wrong;
+        });
+        EXPECT_EQ(found, "");
+    }
+}
+
+// Side files of another user (a run as root) cannot be given back their rights; holding no
+// changes and used by no one, they are removed and SQLite makes them anew.
+TEST(StoreReadOnly, AnotherUsersEmptySideFilesAreReplaced) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to leave side files of another user";
+    TempDir dir;
+    {
+        Log log(false);
+        open_store(dir.path(), log)->set_int("TotalCoins", 500);
+    }
+    const std::string found = run_held_to_rights(
+        dir.path(),
+        [&]() -> std::string {
+            Log log(false);
+            {
+                auto store = open_store(dir.path(), log);
+                if (store->get_int("TotalCoins") != 500) return "the coins are not shown";
+                store->set_int("TotalCoins", 550);
+            }
+            if (!errors(log).empty()) return "logged:\n" + all_lines(log);
+            if (!log.contains("removed them")) return "no word of the removal:\n" + all_lines(log);
+            Log reopen_log(false);
+            if (open_store(dir.path(), reopen_log)->get_int("TotalCoins") != 550) {
+                return "the write was lost";
+            }
+            return "";
+        },
+        [&] {
+            // Left behind by a run of root's: empty, read-only, root's.
+            for (const char* suffix : {"-wal", "-shm"}) {
+                const fs::path side = dir.file().string() + suffix;
+                write_bytes(side, "");
+                fs::permissions(side, fs::perms(0444));
+            }
+        });
+    EXPECT_EQ(found, "");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/asset_path.h"
 #include "platform/log.h"
 
 namespace mr::desktop {
@@ -76,13 +77,16 @@ void AudioMixer::device_callback(void* user, std::uint8_t* stream, int bytes) {
 
 const AudioClip* AudioMixer::clip(const std::string& path) {
     if (auto it = clips_.find(path); it != clips_.end()) return it->second.get();
-    std::filesystem::path file(path);
-    if (file.is_relative()) file = options_.asset_root / file;
+    std::string why;
+    const std::optional<std::filesystem::path> file = asset_file(options_.asset_root, path, why);
     std::unique_ptr<AudioClip> loaded;
     SDL_AudioSpec spec{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length)) {
+    if (!file) {
+        // Clip names come from scene data; they never reach files outside the assets.
+        log_->errorf("audio: clip {} is refused: {}", path, why);
+    } else if (!SDL_LoadWAV(file->string().c_str(), &spec, &buffer, &length)) {
         log_->errorf("audio: cannot load clip {}: {}", path, SDL_GetError());
     } else {
         // One conversion of the whole clip (format, channels and rate at once).

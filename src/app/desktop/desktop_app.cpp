@@ -60,6 +60,9 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     headless::Runner runner(options, [](Game& g) { game::register_game(g); });
     // The same script commands as --headless: a script that drives runs in a window too.
     headless::register_drive_commands(runner);
+    // A run refused on its data folder (another copy holds it, or there is no safe one)
+    // says why and ends before a window opens.
+    if (!runner.startup_error().empty()) return runner.run(std::cout, std::cerr);
     Game& game = runner.game();
 
     WindowOptions wo;

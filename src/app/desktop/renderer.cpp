@@ -28,6 +28,7 @@
 #include "app/desktop/meshes.h"
 #include "app/desktop/models.h"
 #include "app/desktop/text.h"
+#include "platform/asset_path.h"
 #include "platform/log.h"
 
 namespace mr::desktop {
@@ -565,10 +566,11 @@ const TextureEntry& Renderer::Impl::texture(const std::string& key) {
     std::optional<Image> image;
     if (name.rfind("gen:", 0) == 0) {
         image = generated_image(name);
+    } else if (std::string why; const auto path = asset_file(options.asset_root, name, why)) {
+        image = load_image(*path);
     } else {
-        std::filesystem::path path(name);
-        if (path.is_relative()) path = options.asset_root / path;
-        image = load_image(path);
+        // Picture names come from scene data; they never reach files outside the assets.
+        log->errorf("renderer: texture {} is refused: {}", name, why);
     }
     if (image) {
         add_texture(name, *image);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/app_services.h"
+#include "platform/data_folder.h"
 #include "platform/game.h"
 #include "platform/media.h"
 #include "platform/scene.h"
@@ -16,11 +17,7 @@
 namespace mr::headless {
 
 std::filesystem::path default_data_dir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
-        return std::filesystem::path(x) / "morning-route";
-    if (const char* h = std::getenv("HOME"); h && *h)
-        return std::filesystem::path(h) / ".local" / "share" / "morning-route";
-    return std::filesystem::temp_directory_path() / "morning-route";
+    return choose_data_folder(data_folder_sources()).folder;
 }
 
 namespace {
@@ -41,14 +38,23 @@ std::string json_value(const StoreValue& v) {
 
 Runner::Runner(RunOptions options, const std::function<void(Game&)>& setup)
     : options_(std::move(options)) {
-    if (options_.data_dir.empty()) options_.data_dir = default_data_dir();
+    if (options_.data_dir.empty()) {
+        DataFolderChoice chosen = choose_data_folder(data_folder_sources());
+        options_.data_dir = std::move(chosen.folder);
+        startup_error_ = std::move(chosen.error);
+    }
     std::error_code ec;
-    std::filesystem::create_directories(options_.data_dir, ec);
+    if (!options_.data_dir.empty()) {
+        std::filesystem::create_directories(options_.data_dir, ec);
+        // A second running copy on this folder is refused before it opens the store.
+        lock_ = DataFolderLock::take(options_.data_dir, startup_error_);
+    }
     GameConfig config;
-    config.data_dir = options_.data_dir;
+    // A refused run keeps its store in memory and never touches the folder's files.
+    if (startup_error_.empty()) config.data_dir = options_.data_dir;
     config.seed = options_.seed;
     config.echo_log = options_.echo_log;
-    auto app = std::make_unique<LocalAppServices>(options_.data_dir);
+    auto app = std::make_unique<LocalAppServices>(config.data_dir);
     app_ = app.get();
     config.app = std::move(app);
     game_ = std::make_unique<Game>(std::move(config));
@@ -188,18 +194,27 @@ int Runner::run(std::ostream& out, std::ostream& err) {
     return run_lines(lines, out, err);
 }
 
+CommandShapes Runner::command_shapes() const {
+    CommandShapes shapes;
+    for (const auto& [name, entry] : commands_) shapes[name] = entry.first;
+    return shapes;
+}
+
 int Runner::run_script(std::string_view source, std::ostream& out, std::ostream& err) {
     TextLines lines(source);
     return run_lines(lines, out, err);
 }
 
 int Runner::run_lines(ScriptLines& lines, std::ostream& out, std::ostream& err) {
+    if (!startup_error_.empty()) {
+        err << "morning-route: " << startup_error_ << "\n";
+        return kExitDataFolder;
+    }
     if (trace_failed_) {
         err << "morning-route: cannot write the trace file " << options_.trace.string() << "\n";
         return 2;
     }
-    CommandShapes shapes;
-    for (const auto& [name, entry] : commands_) shapes[name] = entry.first;
+    const CommandShapes shapes = command_shapes();
     auto read_error = [&] {
         err << "morning-route: cannot read script " << options_.script.string() << "\n";
         return 2;

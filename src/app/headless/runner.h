@@ -4,7 +4,8 @@
 //
 // Exit codes: 0 every expectation held; 1 an expectation failed (line, expectation and
 // what was found are printed); 2 bad usage, a malformed script, or a trace that could
-// not be written completely.
+// not be written completely; 3 the data folder cannot be used: another running copy of the
+// game holds it, or no safe folder could be found.
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/headless/script.h"
+#include "platform/data_folder.h"
 #include "platform/object.h"
 
 namespace mr {
@@ -59,6 +61,8 @@ using CommandHandler = std::function<Outcome(Runner&, const Command&)>;
 class Runner {
 public:
     static constexpr double kFrameTime = 1.0 / 60.0;
+    /// Exit code of a run refused because its data folder cannot be used.
+    static constexpr int kExitDataFolder = 3;
 
     /// Sets up a game for `options` (its data directory, seed, trace). The game's
     /// scenes and components are registered by `setup`.
@@ -67,6 +71,8 @@ public:
 
     /// Adds or replaces a command (later subsystems add theirs, e.g. driving).
     void add_command(std::string name, CommandShape shape, CommandHandler handler);
+    /// The commands this runner understands, as the script parser needs them.
+    CommandShapes command_shapes() const;
     /// Runs a script text; returns the exit code. Messages go to `out`/`err`.
     int run_script(std::string_view source, std::ostream& out, std::ostream& err);
     /// Runs a script read line by line: every line is checked first, then run.
@@ -75,6 +81,9 @@ public:
     int run(std::ostream& out, std::ostream& err);
 
     Game& game() { return *game_; }
+    /// Why this run is refused (its data folder is held by another running copy, or no safe
+    /// folder was found); empty when it may go ahead. A refused run() prints it and ends.
+    const std::string& startup_error() const { return startup_error_; }
     LocalAppServices* app_services() { return app_; }
     /// Runs one frame; false once the game has quit.
     bool step();
@@ -98,6 +107,8 @@ private:
     bool booted_ = false;
 
     RunOptions options_;
+    std::optional<DataFolderLock> lock_;  // held while the game runs; taken before the store opens
+    std::string startup_error_;           // why the run is refused (data folder); empty: it is not
     std::unique_ptr<Game> game_;
     LocalAppServices* app_ = nullptr;
     std::unordered_map<std::string, std::pair<CommandShape, CommandHandler>> commands_;
@@ -114,7 +125,8 @@ private:
     std::vector<Sounding> sounding_;  // sources heard starting, until they fall silent
 };
 
-/// The default data directory: $XDG_DATA_HOME/morning-route or ~/.local/share/morning-route.
+/// The default data directory: $XDG_DATA_HOME/morning-route or ~/.local/share/morning-route
+/// (see choose_data_folder); empty when there is no safe one.
 std::filesystem::path default_data_dir();
 
 }  // namespace mr::headless
