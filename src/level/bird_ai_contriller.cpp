@@ -1,5 +1,6 @@
 #include "level/bird_ai_contriller.h"
 
+#include <cmath>
 #include <cstddef>
 
 #include <glm/glm.hpp>
@@ -75,8 +76,18 @@ void BirdAiContriller::fixed_update() {
     GameObject* bus = BusObj.get();
     if (!bus || !LevelTarget(target)) return;
     if (glm::distance(bus->transform().position(), transform().position()) < kBusNearDistance) {
-        transform().set_position(
-            move_towards(transform().position(), target, dt * shared.TempForBirdSpeed));
+        const Vec3 from = transform().position();
+        transform().set_position(move_towards(from, target, dt * shared.TempForBirdSpeed));
+        // A bird faces where it flies: the turn at a waypoint gives the heading of the
+        // next leg only when the level's waypoints carry one, so on the way it turns to
+        // its flight (level, nearly at once). Past the last waypoint it keeps that
+        // waypoint's heading while it settles on it.
+        const Vec3 step = transform().position() - from;
+        if (!chainDone_ && step.x * step.x + step.z * step.z > 1e-10f) {
+            const Quat flight = quat_from_euler({0, glm::degrees(std::atan2(step.x, step.z)), 0});
+            transform().set_rotation(
+                glm::slerp(transform().rotation(), flight, glm::clamp(dt * kTurnRate, 0.0f, 1.0f)));
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include "level/chassis_fit.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/component_types.h"
 #include "platform/game_object.h"
@@ -33,10 +35,15 @@ void ChassisFit::awake() {
     const Vec3 h = def.chassis_half_extents;
     const float ride = ride_height(def);
     transform().set_local_position(transform().local_position() + Vec3(0, ride + drop, 0));
+    const Vec3 scale{2 * h.x / model_size.x, (ride + h.y) / model_size.y, 2 * h.z / model_size.z};
     if (GameObject* b = body.get()) {
         b->transform().set_local_position({0, -ride, 0});
-        b->transform().set_local_scale(
-            {2 * h.x / model_size.x, (ride + h.y) / model_size.y, 2 * h.z / model_size.z});
+        b->transform().set_local_scale(scale);
+    }
+    // The model's +X is the bus's -X (the driver's side is the left).
+    if (GameObject* seat = cockpit.get(); seat && driver_eye) {
+        const Vec3 e = *driver_eye;
+        seat->transform().set_local_position({-e.x * scale.x, e.y * scale.y - ride, e.z * scale.z});
     }
 }
 
@@ -49,6 +56,13 @@ void ChassisFit::load(FieldReader& r) {
     else
         r.error("model_size", "must be three positive numbers");
     r.read("drop", drop);
+    r.ref("cockpit", cockpit);
+    if (r.has("driver_eye")) {
+        // A value that does not read (logged by the reader) leaves the marker where it is.
+        Vec3 eye{std::numeric_limits<float>::quiet_NaN()};
+        r.read("driver_eye", eye);
+        if (std::isfinite(eye.x) && std::isfinite(eye.y) && std::isfinite(eye.z)) driver_eye = eye;
+    }
 }
 
 }  // namespace mr::game

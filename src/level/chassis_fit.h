@@ -3,7 +3,10 @@
 // when the vehicle's object wakes (before the vehicle enters the physics world): the
 // object's position is where the wheels touch the ground; the object rises to the
 // chassis centre's ride height, and the model is stretched from the ground to the top of
-// the chassis, as wide and long as the chassis.
+// the chassis, as wide and long as the chassis. The cockpit view's marker goes where the
+// fitted model's driver has his eyes.
+
+#include <optional>
 
 #include "platform/component.h"
 #include "platform/math.h"
@@ -31,9 +34,15 @@ public:
     Vec3 model_size{2.5f, 3.0f, 10.0f};
     /// Gap under the wheels when the vehicle is put down (metres).
     float drop = 0.05f;
+    /// The cockpit view's marker (a child of the bus), put at the driver's eyes.
+    Ref<GameObject> cockpit;
+    /// Where the driver's eyes are in the drawn model at scale 1: metres from the model's
+    /// centre on the ground, x towards the driver's side (the bus's -X), z forward.
+    std::optional<Vec3> driver_eye;
 
     void awake() override;
-    /// Scene fields: "body", "model_size" (three positive numbers), "drop".
+    /// Scene fields: "body", "model_size" (three positive numbers), "drop", "cockpit",
+    /// "driver_eye".
     void load(FieldReader& r);
 };
 

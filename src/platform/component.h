@@ -41,6 +41,8 @@ enum CallbackBits : std::uint32_t {
     kCallsFixedUpdate = 1u << 1,
     kCallsLateUpdate = 1u << 2,
     kCallsGui = 1u << 3,
+    /// Handles the pointer on its object (down, up, up as a button press).
+    kCallsPointer = 1u << 4,
 };
 
 /// Base class of every component.
@@ -92,6 +94,9 @@ public:
     virtual void on_pointer_up() {}
     /// Pointer released over the same object it went down on.
     virtual void on_pointer_up_as_button() {}
+    /// True when the component's type handles the pointer (overrides one of the three
+    /// above): only such objects of the scene catch a press.
+    bool handles_pointer() const { return (callbacks_ & kCallsPointer) != 0; }
 
     // --- transform changes (for systems that copy poses elsewhere) ---------------
     /// Called when the world pose of this component's object may have changed (its own
@@ -160,6 +165,10 @@ constexpr std::uint32_t callback_mask() {
     if (!std::is_same_v<decltype(&T::fixed_update), void (Component::*)()>) m |= kCallsFixedUpdate;
     if (!std::is_same_v<decltype(&T::late_update), void (Component::*)()>) m |= kCallsLateUpdate;
     if (!std::is_same_v<decltype(&T::on_gui), void (Component::*)()>) m |= kCallsGui;
+    if (!std::is_same_v<decltype(&T::on_pointer_down), void (Component::*)()> ||
+        !std::is_same_v<decltype(&T::on_pointer_up), void (Component::*)()> ||
+        !std::is_same_v<decltype(&T::on_pointer_up_as_button), void (Component::*)()>)
+        m |= kCallsPointer;
     return m;
 }
 

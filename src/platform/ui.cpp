@@ -1,6 +1,9 @@
 #include "platform/ui.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <glm/glm.hpp>
 
 #include "platform/game.h"
 #include "platform/log.h"
@@ -13,17 +16,26 @@ namespace {
 constexpr float kRefW = 1280.0f;
 constexpr float kRefH = 800.0f;
 
-// Adds up local positions and scales from `o` to its canvas.
-void canvas_pose(const GameObject& o, Vec2& pos, Vec2& scale) {
+// Adds up local positions, scales and turns (about the screen's normal, degrees
+// counter-clockwise) from `o` to its canvas: a turned panel carries its children round.
+void canvas_pose(const GameObject& o, Vec2& pos, Vec2& scale, float& turn) {
     pos = {0, 0};
     scale = {1, 1};
+    turn = 0;
     for (const GameObject* g = &o; g; g = g->parent()) {
         if (g->get_component<Canvas>()) break;
         const Vec3& lp = g->transform().local_position();
         const Vec3& ls = g->transform().local_scale();
-        pos = pos * Vec2(ls.x, ls.y) + Vec2(lp.x, lp.y);
+        const float z = euler_from_quat(g->transform().local_rotation()).z;
+        const float a = glm::radians(z), c = std::cos(a), s = std::sin(a);
+        const Vec2 p = pos * Vec2(ls.x, ls.y);
+        pos = Vec2(p.x * c - p.y * s, p.x * s + p.y * c) + Vec2(lp.x, lp.y);
         scale *= Vec2(ls.x, ls.y);
+        turn += z;
     }
+    turn = std::fmod(turn, 360.0f);
+    if (turn > 180.0f) turn -= 360.0f;
+    if (turn < -180.0f) turn += 360.0f;
 }
 
 // Adds the elements of `o` and its children, leaving out canvases inside (each canvas
@@ -46,6 +58,20 @@ bool canvas_shown(const Canvas& c) {
     return true;
 }
 
+// A scene object catches the pointer when one of its components handles it; one that does
+// not (the ground, the bus) lets a press through, so a drag over it turns the orbit view.
+bool clickable(const GameObject& o) {
+    if (!o.get_component<Collider>()) return false;
+    for (const auto& c : o.components())
+        if (c->handles_pointer() && !c->destroy_pending()) return true;
+    return false;
+}
+
+// Screen textures and the scene's clickable objects hear of the pointer themselves.
+bool receives_pointer(const GameObject& o) {
+    return o.get_component<ScreenTexture>() || clickable(o);
+}
+
 bool is_within(const GameObject* o, const GameObject& ancestor) {
     for (; o; o = o->parent())
         if (o == &ancestor) return true;
@@ -60,9 +86,17 @@ int Label::fit_floor() const {
 
 Rect UiElement::screen_rect() const {
     Vec2 pos, scale;
-    canvas_pose(game_object(), pos, scale);
+    float turn = 0;
+    canvas_pose(game_object(), pos, scale, turn);
     const Vec2 s = size * scale;
     return Rect{kRefW / 2 + pos.x - s.x / 2, kRefH / 2 - pos.y - s.y / 2, s.x, s.y};
+}
+
+float UiElement::screen_rotation() const {
+    Vec2 pos, scale;
+    float turn = 0;
+    canvas_pose(game_object(), pos, scale, turn);
+    return turn;
 }
 
 // --- Button / Dropdown ------------------------------------------------------------
@@ -195,7 +229,9 @@ std::optional<Ui::Hit> Ui::hit(Vec2 p) const {
         if (Camera* cam = Camera::main(game_)) {
             const auto [origin, dir] = cam->reference_to_ray(p);
             auto hit = PhysicsSystem::of(game_).raycast(origin, dir, cam->far_clip, true);
-            if (hit) return Hit{&hit->collider->game_object(), Rect{p.x - 1, p.y - 1, 2, 2}};
+            // The nearest collider stops the ray; it is pressed only if it is clickable.
+            if (hit && clickable(hit->collider->game_object()))
+                return Hit{&hit->collider->game_object(), Rect{p.x - 1, p.y - 1, 2, 2}};
         }
     }
     return std::nullopt;
@@ -216,8 +252,9 @@ std::optional<PointerTarget> Ui::find_pressable(std::string_view name) const {
         if (t->game_object().name() == name)
             return PointerTarget{&t->game_object(), t->screen_rect()};
     }
-    // A clickable object of the scene: named `name`, with a collider, in front of the camera.
-    if (GameObject* o = game_.find(name); o && o->get_component<Collider>()) {
+    // A clickable object of the scene: named `name`, with a collider and a component that
+    // handles the pointer, in front of the camera.
+    if (GameObject* o = game_.find(name); o && clickable(*o)) {
         if (Camera* cam = Camera::main(game_)) {
             if (auto at = cam->world_to_reference(o->transform().position())) {
                 if (Rect{0, 0, kRefW, kRefH}.contains(*at))
@@ -237,11 +274,6 @@ Button* button_for(GameObject* o) {
         if (auto* b = o->get_component<Button>()) return b;
     }
     return nullptr;
-}
-
-// Screen textures and the scene's clickable objects hear of the pointer themselves.
-bool receives_pointer(const GameObject& o) {
-    return o.get_component<ScreenTexture>() || o.get_component<Collider>();
 }
 
 void each_component(GameObject& o, void (Component::*fn)()) {

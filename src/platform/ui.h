@@ -16,7 +16,9 @@
 //
 // Canvas coordinates: origin at the screen centre, x right, y up, reference pixels; an
 // element's position is its transform's local x, y added up to its canvas, and its size
-// is multiplied by the local scales on the way (so scale tweens zoom buttons).
+// is multiplied by the local scales on the way (so scale tweens zoom buttons). Turns about
+// z (counter-clockwise) add up too: a turned parent carries its children round, and the
+// element is drawn turned about its centre (the on-screen steering wheel).
 
 #include <functional>
 #include <map>
@@ -73,9 +75,15 @@ public:
     Color color{1, 1, 1, 1};
     /// Whether the element catches the pointer (and so blocks what lies beneath).
     bool raycast_target = true;
+    /// Shown held down (a pedal or button a finger holds): drawn darker.
+    bool held = false;
 
-    /// Rectangle in reference-screen coordinates (top-left origin, y down).
+    /// Rectangle in reference-screen coordinates (top-left origin, y down), before the
+    /// element's turn: the element is drawn turned by `screen_rotation()` about its centre.
     Rect screen_rect() const;
+    /// Degrees the element is turned on screen, counter-clockwise, -180..180: the local
+    /// turns about the screen's normal (z) of it and its parents up to its canvas.
+    float screen_rotation() const;
     /// Sets the colour's alpha (fade tweens).
     void set_alpha(float a) { color.a = a; }
 };
@@ -213,7 +221,8 @@ struct GuiLabel {
     Color color{1, 1, 1, 1};
 };
 
-/// What the pointer can press: a button, a screen texture or a clickable object.
+/// What the pointer can press: a button, a screen texture or a clickable object (a scene
+/// object with a collider and a component that handles the pointer).
 struct PointerTarget {
     GameObject* object = nullptr;
     Rect rect;  ///< reference-screen rectangle

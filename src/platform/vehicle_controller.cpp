@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <utility>
 
 #include "platform/game.h"
 #include "platform/input.h"
@@ -421,6 +422,17 @@ void VehicleController::late_update() {
     if (!vehicle_ || controls_found_.size() < kControlCount) return;
     if (GameObject* w = controls_found_[kWheel].get(); w && wheel_shown_)
         w->transform().set_local_euler_angles({0.0f, 0.0f, -wheel_angle_});
+    // Held controls show pressed in, as the rules left them (a pedal let go while the bus
+    // must stand shows released).
+    const bool by_player = !computer_;
+    const std::pair<std::size_t, bool> held[] = {
+        {kAccel, by_player && controls_.accelerator.pressed},
+        {kBrake, by_player && controls_.brake.pressed},
+        {kLeft, by_player && controls_.left.pressed},
+        {kRight, by_player && controls_.right.pressed},
+        {kHandbrake, by_player && controls_.handbrake}};
+    for (const auto& [i, on] : held)
+        if (UiElement* e = control(i)) e->held = on;
 }
 
 void VehicleController::update_sounds() {

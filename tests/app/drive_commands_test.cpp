@@ -8,6 +8,8 @@
 #include "app/headless/drive_commands.h"
 #include "app/headless/runner.h"
 #include "platform/game.h"
+#include "platform/game_object.h"
+#include "platform/log.h"
 #include "scenes/game_setup.h"
 
 namespace mr::headless {
@@ -52,6 +54,32 @@ TEST_F(DriveCommands, DrivesToANamedPointAlongTheRoad) {
         << err.str();
     EXPECT_EQ(run("expect-near LoopWest 10\n"), 1);
     EXPECT_NE(err.str().find("the bus is"), std::string::npos) << err.str();
+}
+
+TEST_F(DriveCommands, OffTheRoadItSucceedsOnlyWhereTheBusReallyStands) {
+    // A marker off the road at the end of a short spur: the bus cannot turn into it
+    // tightly enough, and says how far it stopped instead of passing.
+    EXPECT_EQ(run(std::string(kOnTheTestGround) + "drive-to Walker1Back 90\n"), 1);
+    EXPECT_NE(err.str().find("the bus stopped "), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(" m from \"Walker1Back\""), std::string::npos) << err.str();
+}
+
+TEST_F(DriveCommands, ASolidTargetIsApproachedUntilTheFrontIsJustShortOfIt) {
+    ASSERT_EQ(run(std::string(kOnTheTestGround) + "drive-to ConeNorth1 90\n"), 0) << err.str();
+    bool logged = false;
+    for (const auto& l : runner->game().log().lines())
+        if (l.text.find("drive-to: \"ConeNorth1\" is solid; the bus stops") != std::string::npos)
+            logged = true;
+    EXPECT_TRUE(logged);
+    GameObject* bus = runner->game().find_with_tag("Player");
+    GameObject* cone = runner->game().find("ConeNorth1");
+    ASSERT_TRUE(bus && cone);
+    Vec3 gap = cone->transform().position() - bus->transform().position();
+    gap.y = 0;
+    // Nearer than the bus's length, farther than its half length: close, never on it.
+    EXPECT_GT(glm::length(gap), 5.5f);
+    EXPECT_LT(glm::length(gap), 8.0f);
+    EXPECT_EQ(run("expect-near ConeNorth1 1\n"), 1);
 }
 
 TEST_F(DriveCommands, ALevelStartsInTheForwardGearWhateverWasStored) {

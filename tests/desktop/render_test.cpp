@@ -180,6 +180,39 @@ INSTANTIATE_TEST_SUITE_P(
                       BusCase{"looking_away", {9, 4, 14}, {30, 1.4f, 50}, {0, 0, 0, 0}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The eight buses in two rows, seen from ahead and to the side: a contact sheet in the
+// test's folder to look at, and each bus drawn in its own place (no placeholder).
+TEST_F(DisplayTest, ContactSheetOfTheEightBuses) {
+    FrameDescription sheet;
+    sheet.camera = camera_looking_at({-30, 26, 34}, {0, 0, 0}, 40.0f);
+    sheet.clear_colour = {0.85f, 0.88f, 0.92f, 1};
+    sheet.meshes.push_back(
+        primitive(Primitive::plane, {0, 0, 0}, {200, 1, 200}, {0.55f, 0.6f, 0.55f, 1}));
+    std::vector<glm::vec3> places;
+    for (int n = 1; n <= 8; ++n) {
+        const glm::vec3 at{-15.0f + 10.0f * static_cast<float>((n - 1) % 4), 0,
+                           n <= 4 ? 9.0f : -9.0f};
+        places.push_back(at);
+        sheet.meshes.push_back(model("school_bus_" + std::to_string(n), at, -20.0f));
+    }
+    const Image img = draw_and_capture(sheet, "bus_contact_sheet");
+    for (int n = 1; n <= 8; ++n) {
+        const glm::vec3 at = places[static_cast<std::size_t>(n - 1)] + glm::vec3(0, 1.5f, 0);
+        const glm::vec3 p = project_to_window(sheet.camera, at, {img.width, img.height});
+        ASSERT_GT(p.z, 0.0f);
+        int yellow = 0;
+        for (int dy = -30; dy <= 30; dy += 3) {
+            for (int dx = -30; dx <= 30; dx += 3) {
+                const auto* px = img.at(std::clamp(static_cast<int>(p.x) + dx, 0, img.width - 1),
+                                        std::clamp(static_cast<int>(p.y) + dy, 0, img.height - 1));
+                if (px[0] > 150 && px[1] > 110 && px[2] < 90) ++yellow;
+                EXPECT_FALSE(near_colour(px, 255, 0, 255, 30)) << "bus " << n;
+            }
+        }
+        EXPECT_GT(yellow, 5) << "bus " << n << " is not where it was put";
+    }
+}
+
 TEST_F(DisplayTest, EveryBuiltInModelDrawsWithoutPlaceholder) {
     // Each model alone in front of the camera: something other than sky appears, and the
     // magenta of an unknown model never does.
@@ -379,18 +412,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DisplayTest, ReferenceLayoutStretchesPerAxis) {
+TEST_F(DisplayTest, AWindowOfAnotherShapeShowsTheLayoutBetweenBars) {
     window_->set_size(640, 600);
     for (int i = 0; i < 20 && window_->drawable_size() != glm::ivec2(640, 600); ++i)
         window_->poll_events();
     ASSERT_EQ(window_->drawable_size(), glm::ivec2(640, 600));
     FrameDescription frame;
-    frame.clear_colour = {0, 0, 0, 1};
+    frame.clear_colour = {0, 0, 1, 1};
     frame.ui.push_back(quad({640, 400, 640, 400}, kRed));  // bottom-right quarter
-    const Image image = draw_and_capture(frame, "stretched");
+    const Image image = draw_and_capture(frame, "letterboxed");
+    // 640 x 400 of game between bars of 100 pixels above and below.
     EXPECT_TRUE(near_colour(image.at(330, 310), 255, 0, 0, 4));
-    EXPECT_TRUE(near_colour(image.at(310, 290), 0, 0, 0, 4));
-    EXPECT_TRUE(near_colour(image.at(639, 599), 255, 0, 0, 4));
+    EXPECT_TRUE(near_colour(image.at(639, 499), 255, 0, 0, 4));
+    EXPECT_TRUE(near_colour(image.at(310, 290), 0, 0, 255, 4));
+    EXPECT_TRUE(near_colour(image.at(10, 110), 0, 0, 255, 4));
+    EXPECT_TRUE(near_colour(image.at(639, 599), 0, 0, 0, 4));
+    EXPECT_TRUE(near_colour(image.at(10, 50), 0, 0, 0, 4));
 }
 
 // ---- text -------------------------------------------------------------------------------

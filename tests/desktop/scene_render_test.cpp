@@ -3,15 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
+#include <string>
+#include <variant>
 
 #include "app/desktop/scene_frame.h"
 #include "app/headless/runner.h"
 #include "desktop/display_fixture.h"
+#include "level/camera_manager.h"
 #include "platform/game.h"
+#include "platform/game_object.h"
 #include "platform/math.h"
 #include "platform/ui.h"
 #include "scenes/game_setup.h"
@@ -114,6 +119,212 @@ TEST_F(SceneRenderTest, TestGroundShowsTheChosenBusInFrontOfTheChaseCamera) {
     const auto* sky = img.at(img.width / 2, 10);
     EXPECT_GT(sky[2], sky[0]);
 }
+
+// Pixels of `rect` (reference pixels, drawn 1:1 at 1280 x 800) that differ clearly between
+// two pictures, as a share of the rectangle.
+double changed_share(const Image& a, const Image& b, const Rect& rect) {
+    int changed = 0, total = 0;
+    for (int y = std::max(0, static_cast<int>(rect.y));
+         y < std::min(a.height, static_cast<int>(rect.y + rect.h)); ++y) {
+        for (int x = std::max(0, static_cast<int>(rect.x));
+             x < std::min(a.width, static_cast<int>(rect.x + rect.w)); ++x) {
+            const auto* p = a.at(x, y);
+            const auto* q = b.at(x, y);
+            ++total;
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60)
+                ++changed;
+        }
+    }
+    return total ? static_cast<double>(changed) / total : 0;
+}
+
+TEST_F(SceneRenderTest, OnScreenSteeringWheelIsDrawnTurnedAsFarAsTheBusSteers) {
+    // Take the top of the wheel (centre 180, 630) and drag it a quarter turn clockwise.
+    std::string script =
+        // The launch screen writes the control type at its start: choose it after that.
+        "frames 2\nset SelectedBusNo 1\nset ControltypeSelected 2\nload TestGround\nframes 30\n"
+        "pointer-down 180 530\n";
+    for (int i = 1; i <= 10; ++i) {
+        const float a = glm::radians(-90.0f + 9.0f * static_cast<float>(i));
+        script += "pointer-move " + std::to_string(180 + 100 * std::cos(a)) + " " +
+                  std::to_string(630 + 100 * std::sin(a)) + "\n";
+    }
+    script += "frames 1\n";
+    const Image turned = play_and_draw(script, "steering_wheel_turned");
+    GameObject* wheel = game().find_any("SteeringWheel");
+    ASSERT_NE(wheel, nullptr);
+    ASSERT_TRUE(wheel->active_in_hierarchy());
+    auto* image = wheel->get_component<mr::Image>();
+
+    FrameDescription frame = SceneFrameBuilder().build(game());
+    UiQuad* quad = nullptr;
+    for (UiItem& item : frame.ui) {
+        if (auto* q = std::get_if<UiQuad>(&item); q && q->texture == image->picture) quad = q;
+    }
+    ASSERT_NE(quad, nullptr);
+    // Turned clockwise on screen by about the quarter turn the finger made.
+    EXPECT_NEAR(quad->rotation_degrees, 90.0f, 3.0f);
+
+    // Drawn upright, the picture would differ clearly inside the wheel's square.
+    quad->rotation_degrees = 0;
+    const Image upright = draw_and_capture(frame, "steering_wheel_upright");
+    EXPECT_GT(changed_share(turned, upright, image->screen_rect()), 0.1);
+}
+
+// Bounding box, in window pixels, of where two pictures differ clearly.
+struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    bool empty() const { return x1 < x0; }
+    int width() const { return x1 - x0 + 1; }
+    int height() const { return y1 - y0 + 1; }
+};
+Box difference(const Image& a, const Image& b) {
+    Box box;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const auto* p = a.at(x, y);
+            const auto* q = b.at(x, y);
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) <= 60)
+                continue;
+            box.x0 = std::min(box.x0, x);
+            box.y0 = std::min(box.y0, y);
+            box.x1 = std::max(box.x1, x);
+            box.y1 = std::max(box.y1, y);
+        }
+    }
+    return box;
+}
+
+struct WindowShape {
+    const char* name;
+    int width, height;
+};
+
+void PrintTo(const WindowShape& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MenuInWindowShape : public SceneRenderTest,
+                          public ::testing::WithParamInterface<WindowShape> {
+protected:
+    // The frame without the items drawn for object `name` (its picture or its text).
+    static FrameDescription without(FrameDescription frame, const std::string& match) {
+        std::erase_if(frame.ui, [&](const UiItem& item) {
+            if (const auto* q = std::get_if<UiQuad>(&item)) return q->texture == match;
+            if (const auto* t = std::get_if<TextItem>(&item)) return t->text == match;
+            return false;
+        });
+        return frame;
+    }
+};
+
+TEST_P(MenuInWindowShape, RoundButtonsStayRoundAndLabelsStayInTheirButtons) {
+    const WindowShape shape = GetParam();
+    window_->set_size(shape.width, shape.height);
+    for (int i = 0; i < 20 && window_->drawable_size() != glm::ivec2(shape.width, shape.height);
+         ++i)
+        window_->poll_events();
+    ASSERT_EQ(window_->drawable_size(), glm::ivec2(shape.width, shape.height));
+    play_and_draw("load Menu\nframes 30\n", "menu_before_resize");
+    // The game's screen is the window's game viewport, as in the window loop.
+    const ReferenceRect vp = game_viewport(window_->drawable_size());
+    game().set_screen_size(static_cast<int>(vp.width), static_cast<int>(vp.height));
+    runner_->game().frame(headless::Runner::kFrameTime);
+    const FrameDescription frame = SceneFrameBuilder().build(game());
+    const Image menu = draw_and_capture(frame, std::string("menu_") + shape.name);
+
+    // The round play button: as wide as it is high on screen.
+    const Box play = difference(menu, draw_and_capture(without(frame, "ui/button_play.png"),
+                                                       std::string("menu_no_play_") + shape.name));
+    ASSERT_FALSE(play.empty());
+    // (Its drop shadow makes the picture a little taller than wide: 5 % leeway.)
+    EXPECT_NEAR(static_cast<double>(play.width()) / play.height(), 1.0, 0.05)
+        << play.width() << " x " << play.height() << ": the play button is drawn as an oval";
+
+    // "More games" stays inside its button.
+    const Box button =
+        difference(menu, draw_and_capture(without(frame, "ui/button_generic.png"),
+                                          std::string("menu_no_more_") + shape.name));
+    const Box text = difference(menu, draw_and_capture(without(frame, "More games"),
+                                                       std::string("menu_no_text_") + shape.name));
+    ASSERT_FALSE(button.empty());
+    ASSERT_FALSE(text.empty());
+    EXPECT_GE(text.x0, button.x0);
+    EXPECT_LE(text.x1, button.x1);
+    EXPECT_GE(text.y0, button.y0);
+    EXPECT_LE(text.y1, button.y1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, MenuInWindowShape,
+                         ::testing::Values(WindowShape{"Square700", 700, 700},
+                                           WindowShape{"Wide1920x1080", 1920, 1080},
+                                           WindowShape{"Reference1280x800", 1280, 800}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Share of the pixels of a band of rows (fractions of the height) that `test` accepts.
+template <typename Test>
+double share_in_rows(const Image& img, double from, double to, Test test) {
+    int hits = 0, total = 0;
+    for (int y = static_cast<int>(img.height * from); y < static_cast<int>(img.height * to);
+         y += 2) {
+        for (int x = 0; x < img.width; x += 2) {
+            ++total;
+            if (test(img.at(x, y))) ++hits;
+        }
+    }
+    return total ? static_cast<double>(hits) / total : 0;
+}
+bool bus_yellow(const std::uint8_t* p) {
+    return p[0] > 150 && p[1] > 110 && p[2] < 90;
+}
+// The cab's plastics: dark to mid grey, without colour.
+bool cab_grey(const std::uint8_t* p) {
+    return p[0] < 140 && std::abs(p[0] - p[1]) < 20 && std::abs(p[1] - p[2]) < 25;
+}
+
+class BusViews : public SceneRenderTest, public ::testing::WithParamInterface<int> {
+protected:
+    Image view(int mode, const std::string& shot) {
+        play_and_draw("frames 2\nset SelectedBusNo " + std::to_string(GetParam()) +
+                          "\nload TestGround\nframes 30\n",
+                      shot + "_chase");
+        auto* cameras = game::CameraManager::find(game());
+        EXPECT_NE(cameras, nullptr);
+        if (!cameras) return {};
+        cameras->SetCameraMode(mode);
+        EXPECT_EQ(cameras->shownView(), mode);
+        for (int i = 0; i < 3; ++i) game().frame(headless::Runner::kFrameTime);
+        return draw_and_capture(SceneFrameBuilder().build(game()), shot);
+    }
+};
+
+TEST_P(BusViews, CockpitShowsTheDashboardWithTheRoadAhead) {
+    const Image img = view(2, "cockpit_bus" + std::to_string(GetParam()));
+    // The lower part of the picture is the dashboard and the wheel, not bonnet paint;
+    // above it the windscreen shows the sky.
+    EXPECT_GT(share_in_rows(img, 0.85, 1.0, cab_grey), 0.5);
+    EXPECT_LT(share_in_rows(img, 0.0, 1.0, bus_yellow), 0.15);
+    EXPECT_GT(share_in_rows(img, 0.0, 0.3, [](const std::uint8_t* p) { return p[2] > p[0] + 20; }),
+              0.3)
+        << "no sky through the windscreen";
+}
+
+TEST_P(BusViews, WheelViewShowsTheFrontWheelAndTheRoad) {
+    const Image img = view(3, "wheel_view_bus" + std::to_string(GetParam()));
+    // The bus's side takes at most a fifth of the picture; there is sky above and road
+    // or grass below, and the black tyre is in sight.
+    EXPECT_LT(share_in_rows(img, 0.0, 1.0, bus_yellow), 0.2);
+    EXPECT_GT(share_in_rows(img, 0.0, 0.25, [](const std::uint8_t* p) { return p[2] > p[0] + 20; }),
+              0.3);
+    EXPECT_GT(
+        share_in_rows(img, 0.3, 1.0,
+                      [](const std::uint8_t* p) { return p[0] < 25 && p[1] < 25 && p[2] < 25; }),
+        0.005)
+        << "no tyre in sight";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBus, BusViews, ::testing::Range(1, 9),
+                         [](const auto& info) { return "Bus" + std::to_string(info.param); });
 
 struct LanguageCase {
     const char* button;

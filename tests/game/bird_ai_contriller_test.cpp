@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
+#include <string>
 
 #include <glm/glm.hpp>
 
@@ -35,6 +38,16 @@ protected:
     }
     BirdSpeedShared& speed() { return game.shared<BirdSpeedShared>(); }
     Vec3 where() const { return bird_object.transform().position(); }
+    // Degrees between the bird's heading and the way to the waypoint it flies to.
+    float off_course() const {
+        Vec3 to = bird.NewWaypoints[static_cast<std::size_t>(bird.currentWaypoint)]
+                      ->transform()
+                      .position() -
+                  where();
+        to.y = 0;
+        const float cos = glm::dot(glm::normalize(to), bird_object.transform().forward());
+        return glm::degrees(std::acos(std::clamp(cos, -1.0f, 1.0f)));
+    }
     // Keeps the bus 5 units behind the bird, as if it were chasing it.
     void chase(int steps) {
         for (int i = 0; i < steps; ++i) {
@@ -129,19 +142,55 @@ TEST_F(BirdTest, StopsAtTheLastWaypointOfItsChain) {
     EXPECT_NEAR(glm::distance(where(), Vec3(30, 10, 100)), 0.0f, 1e-3f);
 }
 
-TEST_F(BirdTest, PassesWaypointsInOrderTurningToEachOnesHeading) {
+TEST_F(BirdTest, PassesWaypointsInOrderFacingEachLegItFlies) {
     bird.nextWaypointPassRadius = 2;
     speed().SpeedOfBird = 20.0f;
     frames(1, kStep);
     for (int i = 0; i < 500 && bird.totalWaypointPassed == 0; ++i) chase(1);
     EXPECT_EQ(bird.currentWaypoint, 1);
     EXPECT_NEAR(where().z, 58.0f, 0.5f);  // 2 units short of the first waypoint
-    EXPECT_NEAR(bird_object.transform().euler_angles().y, 90.0f, 1e-2f);
+    EXPECT_LT(off_course(), 1.0f);
     for (int i = 0; i < 500 && bird.totalWaypointPassed == 1; ++i) chase(1);
     EXPECT_EQ(bird.currentWaypoint, 2);
     EXPECT_NEAR(where().x, 28.0f, 0.5f);
-    EXPECT_NEAR(bird_object.transform().euler_angles().y, 0.0f, 1e-2f);
+    EXPECT_LT(off_course(), 1.0f);
 }
+
+struct FlightCase {
+    const char* name;
+    Vec3 waypoint;  // the one waypoint, given no heading
+};
+
+void PrintTo(const FlightCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BirdFlightTest : public BirdTest, public ::testing::WithParamInterface<FlightCase> {};
+
+TEST_P(BirdFlightTest, FacesWhereItFliesWhenWaypointsHaveNoHeading) {
+    GameObject& line = object("Line");
+    object("Ahead", GetParam().waypoint, &line);
+    bird.WayPointsParent = line;
+    bird.nextWaypointPassRadius = 2;
+    speed().SpeedOfBird = 10.0f;
+    frames(1, kStep);
+    const Vec3 from = where();
+    chase(20);
+    ASSERT_GT(glm::distance(where(), from), 1.0f) << "the bird did not fly";
+    Vec3 flown = where() - from;
+    flown.y = 0;
+    const Vec3 facing = bird_object.transform().forward();
+    EXPECT_GT(glm::dot(glm::normalize(flown), facing), 0.9998f)
+        << "facing " << facing.x << ", " << facing.z;
+    EXPECT_NEAR(facing.y, 0.0f, 1e-4f);  // level, whatever the waypoint's height
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, BirdFlightTest,
+                         ::testing::Values(FlightCase{"East", {40, 10, 0}},
+                                           FlightCase{"West", {-40, 10, 0}},
+                                           FlightCase{"South", {0, 10, -40}},
+                                           FlightCase{"NorthEastAndUp", {30, 25, 30}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BirdTest, WithoutWaypointsTheBirdStaysPut) {
     bird.WayPointsParent.reset();

@@ -141,6 +141,33 @@ TEST(TestGroundFile, BuildsFromPrefabsWithoutErrors) {
     EXPECT_EQ(roads->roads[0].points.size(), 20u);
 }
 
+// A bird turns to a waypoint's heading when it passes it and keeps the last one's when it
+// rests: each waypoint of the test ground faces the leg that leaves it (the last one the
+// leg that arrives), and the bird starts facing its first leg.
+TEST(TestGroundFile, BirdWaypointsFaceAlongTheirLegs) {
+    Game game(quiet());
+    register_game(game);
+    game.prefs().set_int("SelectedBusNo", 1);
+    ASSERT_TRUE(game.boot(kTestGroundScene));
+    game.frame(1.0 / 60);
+    GameObject* chain = game.find_any("Bird1Waypoints");
+    GameObject* bird = game.find_any("Bird1");
+    ASSERT_TRUE(chain && bird);
+    std::vector<Vec3> points{bird->transform().position()};
+    std::vector<float> yaws{bird->transform().euler_angles().y};
+    for (const GameObject* w : chain->children()) {
+        points.push_back(w->transform().position());
+        yaws.push_back(w->transform().euler_angles().y);
+    }
+    ASSERT_GE(points.size(), 3u);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::size_t from = i + 1 < points.size() ? i : i - 1;
+        const Vec3 leg = points[from + 1] - points[from];
+        const float want = glm::degrees(std::atan2(leg.x, leg.z));
+        EXPECT_NEAR(std::abs(delta_angle(yaws[i], want)), 0.0f, 1.0f) << "point " << i;
+    }
+}
+
 TEST_F(LevelBuild, MissingOrBrokenFilesBuildASafeEmptyScene) {
     struct Case {
         const char* text;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/camera_rig.h"
 #include "platform/game.h"
 #include "platform/physics_components.h"
 #include "platform/physics_fixture.h"
@@ -194,6 +195,61 @@ TEST_F(PhysicsComponentsTest, ClickableObjectsArePressedThroughTheCamera) {
     frames(1);
     EXPECT_FALSE(game.ui().find_pressable("Door"));
 }
+
+struct DragCase {
+    const char* name;
+    bool handles_pointer;  // the object under the finger has a press handler
+};
+
+void PrintTo(const DragCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OrbitDragTest : public PhysicsComponentsTest,
+                      public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(OrbitDragTest, OnlyObjectsWithAPressHandlerKeepADragFromTheOrbitView) {
+    struct Clicks : Component {
+        int downs = 0;
+        void on_pointer_down() override { ++downs; }
+    };
+    GameObject& eye = game.create_object("Eye");
+    eye.add_component<Camera>();
+    GameObject& target = game.create_object("Target");
+    target.transform().set_position({0, 0, 30});
+    OrbitCamera& orbit = eye.add_component<OrbitCamera>();
+    orbit.target = target;
+    // A wide slab (the ground, the bus) fills the lower half of the picture.
+    GameObject& slab = game.create_object("Slab");
+    slab.transform().set_position({0, -8, 30});
+    slab.transform().set_local_scale({200, 1, 200});
+    slab.add_component<BoxCollider>();
+    Clicks* clicks = GetParam().handles_pointer ? &slab.add_component<Clicks>() : nullptr;
+    frames(1);
+    const Vec2 at{640, 700};
+    const auto hit = game.ui().hit_test(at);
+    EXPECT_EQ(hit.has_value(), GetParam().handles_pointer);
+    EXPECT_EQ(game.ui().find_pressable("Slab").has_value(), GetParam().handles_pointer);
+
+    const float yaw = orbit.yaw;
+    game.input().feed_pointer_down(at);
+    frames(1);
+    game.input().feed_pointer_move(at + Vec2(100, 0));
+    frames(1);
+    game.input().feed_pointer_up();
+    frames(1);
+    if (GetParam().handles_pointer) {
+        EXPECT_EQ(orbit.yaw, yaw);  // the press belongs to the object
+        EXPECT_EQ(clicks->downs, 1);
+    } else {
+        EXPECT_NEAR(orbit.yaw, yaw + 100 * orbit.drag_speed, 1e-3f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Objects, OrbitDragTest,
+                         ::testing::Values(DragCase{"WithoutHandler", false},
+                                           DragCase{"WithHandler", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsComponentsTest, RayCast2DFindsTheNearestBox) {
     for (float x : {5.0f, 2.0f}) {

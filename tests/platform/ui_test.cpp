@@ -87,6 +87,23 @@ TEST_F(UiTest, LayoutAddsParentOffsetsAndScalesFromTheScreenCentre) {
     EXPECT_FLOAT_EQ(r.h, 40);
 }
 
+TEST_F(UiTest, TurnedPanelTurnsItsChildrenAndCarriesThemRound) {
+    GameObject& panel = game.create_object("Panel", canvas);
+    panel.transform().set_local_position({100, 0, 0});
+    panel.transform().set_local_euler_angles({0, 0, 90});  // a quarter turn anticlockwise
+    GameObject& b = button("Knob", {50, 0}, {20, 10}, &panel);
+    b.transform().set_local_euler_angles({0, 0, -120});
+    const auto* image = b.get_component<Image>();
+    // The child's offset along the panel's x now points up the screen.
+    EXPECT_NEAR(image->screen_rect().center().x, 740, 1e-3f);
+    EXPECT_NEAR(image->screen_rect().center().y, 350, 1e-3f);
+    EXPECT_NEAR(image->screen_rect().w, 20, 1e-3f);  // the rectangle itself stays unturned
+    EXPECT_NEAR(image->screen_rotation(), -30, 1e-3f);
+    EXPECT_NEAR(panel.add_component<Image>().screen_rotation(), 90, 1e-3f);
+    panel.transform().set_local_euler_angles({0, 0, 200});
+    EXPECT_NEAR(panel.get_component<Image>()->screen_rotation(), -160, 1e-3f);
+}
+
 TEST_F(UiTest, PressCallsTheBoundHandlerWithTheButtonsName) {
     button("Play", {0, 0}, {200, 80});
     game.frame(kFrame);

@@ -11,6 +11,7 @@
 
 #include "app/desktop/audio.h"
 #include "app/desktop/frame_limiter.h"
+#include "app/desktop/input_feed.h"
 #include "app/desktop/renderer.h"
 #include "app/desktop/scene_frame.h"
 #include "app/headless/drive_commands.h"
@@ -18,43 +19,6 @@
 #include "scenes/game_setup.h"
 
 namespace mr::desktop {
-
-namespace {
-// Hands the window's events to the game's input.
-void feed_input(Game& game, const InputFrame& in, std::vector<int>& fingers) {
-    Input& input = game.input();
-    for (const PointerEvent& p : in.pointer) {
-        switch (p.phase) {
-            case PointerPhase::down:
-                input.feed_pointer_down(p.position);
-                break;
-            case PointerPhase::move:
-                input.feed_pointer_move(p.position);
-                break;
-            case PointerPhase::up:
-                input.feed_pointer_move(p.position);
-                input.feed_pointer_up();
-                break;
-        }
-    }
-    for (const KeyEvent& k : in.keys) {
-        if (k.repeat) continue;
-        if (k.pressed)
-            input.feed_key_down(k.key);
-        else
-            input.feed_key_up(k.key);
-    }
-    // Extra fingers are listed whole every frame: forget the old set, take the new one.
-    for (const int id : std::exchange(fingers, {})) input.feed_touch_up(id);
-    for (const auto& [id, at] : in.extra_touches) {
-        input.feed_touch(static_cast<int>(id), at);
-        fingers.push_back(static_cast<int>(id));
-    }
-    input.set_axis("steer", in.controller.connected ? in.controller.steering : 0.0f);
-    input.set_axis("throttle", in.controller.connected ? in.controller.accelerate : 0.0f);
-    input.set_axis("brake", in.controller.connected ? in.controller.brake : 0.0f);
-}
-}  // namespace
 
 int run_window(const headless::RunOptions& options, const std::string& screenshot, int frames) {
     headless::Runner runner(options, [](Game& g) { game::register_game(g); });
@@ -84,8 +48,13 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     ao.open_device = screenshot.empty();
     AudioMixer mixer(ao, game.log());
 
-    const glm::ivec2 size = window->drawable_size();
-    game.set_screen_size(size.x, size.y);
+    // The game's screen is the part of the window it is drawn in (bars when the window
+    // has another shape than 16:10).
+    auto set_screen = [&game](glm::ivec2 drawable) {
+        const ReferenceRect vp = game_viewport(drawable);
+        game.set_screen_size(static_cast<int>(vp.width), static_cast<int>(vp.height));
+    };
+    set_screen(window->drawable_size());
 
     // A script runs first, at full speed and without drawing (screenshots of a state).
     int code = 0;
@@ -98,7 +67,7 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     }
 
     SceneFrameBuilder builder;
-    std::vector<int> fingers;  // extra fingers fed to the game last frame
+    InputFeed input;
     // Without vsync an interactive window is held to the display's rate (60 Hz when it
     // does not say); screenshot runs step a fixed 1/60 s and are never slowed down.
     std::optional<FrameLimiter> limiter;
@@ -109,8 +78,8 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     while (!game.quit_requested()) {
         const InputFrame in = window->poll_events();
         if (in.quit_requested) game.app().quit();
-        if (in.resized) game.set_screen_size(in.resized->x, in.resized->y);
-        feed_input(game, in, fingers);
+        if (in.resized) set_screen(*in.resized);
+        input.feed(game, in);
 
         const auto now = std::chrono::steady_clock::now();
         double dt = std::chrono::duration<double>(now - last).count();

@@ -40,26 +40,36 @@ glm::mat4 projection_matrix(const Camera& camera, float aspect) {
     return glm::perspective(glm::radians(fov), std::max(aspect, 1e-4f), near_plane, far_plane);
 }
 
+ReferenceRect game_viewport(glm::ivec2 window_size) {
+    const float w = static_cast<float>(std::max(window_size.x, 1));
+    const float h = static_cast<float>(std::max(window_size.y, 1));
+    const float aspect = kReferenceWidth / kReferenceHeight;
+    // Whole pixels: bars of whole pixels, and a window of the reference shape fills fully.
+    const float vw = std::min(w, std::round(h * aspect));
+    const float vh = std::min(h, std::round(w / aspect));
+    return {std::floor((w - vw) * 0.5f), std::floor((h - vh) * 0.5f), vw, vh};
+}
+
 glm::vec3 project_to_window(const Camera& camera, glm::vec3 world, glm::ivec2 window_size) {
-    const float aspect = static_cast<float>(window_size.x) / static_cast<float>(window_size.y);
-    const glm::vec4 clip =
-        projection_matrix(camera, aspect) * view_matrix(camera) * glm::vec4(world, 1.0f);
+    const ReferenceRect vp = game_viewport(window_size);
+    const glm::vec4 clip = projection_matrix(camera, vp.width / vp.height) * view_matrix(camera) *
+                           glm::vec4(world, 1.0f);
     const float w = std::abs(clip.w) < 1e-9f ? 1e-9f : clip.w;
     const glm::vec2 ndc = glm::vec2(clip) / w;
-    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(window_size.x),
-            (0.5f - ndc.y * 0.5f) * static_cast<float>(window_size.y),
+    return {vp.x + (ndc.x * 0.5f + 0.5f) * vp.width, vp.y + (0.5f - ndc.y * 0.5f) * vp.height,
             clip.w < 0.0f ? -1.0f : 1.0f};
 }
 
 ReferenceRect reference_to_window(const ReferenceRect& rect, glm::ivec2 window_size) {
-    const float sx = static_cast<float>(window_size.x) / kReferenceWidth;
-    const float sy = static_cast<float>(window_size.y) / kReferenceHeight;
-    return {rect.x * sx, rect.y * sy, rect.width * sx, rect.height * sy};
+    const ReferenceRect vp = game_viewport(window_size);
+    const float s = vp.width / kReferenceWidth;  // the same on both axes
+    return {vp.x + rect.x * s, vp.y + rect.y * s, rect.width * s, rect.height * s};
 }
 
 glm::vec2 window_to_reference(glm::vec2 window_point, glm::ivec2 window_size) {
-    return {window_point.x * kReferenceWidth / static_cast<float>(std::max(window_size.x, 1)),
-            window_point.y * kReferenceHeight / static_cast<float>(std::max(window_size.y, 1))};
+    const ReferenceRect vp = game_viewport(window_size);
+    const float s = kReferenceWidth / vp.width;
+    return {(window_point.x - vp.x) * s, (window_point.y - vp.y) * s};
 }
 
 }  // namespace mr::desktop

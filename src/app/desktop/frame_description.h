@@ -92,7 +92,7 @@ struct MeshInstance {
 // ---- 3. Interface layer ---------------------------------------------------------------
 
 /// A rectangle in the 1280 x 800 reference layout: origin top-left, y down, reference
-/// pixels. Stretched per axis to the window.
+/// pixels. Scaled alike on both axes into the window's game viewport (see game_viewport).
 struct ReferenceRect {
     float x = 0.0f;       ///< left edge
     float y = 0.0f;       ///< top edge
@@ -111,12 +111,13 @@ struct UiQuad {
     glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};  ///< texture sub-rectangle u0, v0 (top), u1, v1
 };
 
-/// A legacy screen-space texture: placed by a pixel inset in window pixels.
+/// A legacy screen-space texture: placed by a pixel inset in pixels of the game viewport
+/// (the whole window when it has the reference shape).
 struct ScreenTexture {
-    float x = 0.0f;          ///< left edge, window pixels from the left
-    float y = 0.0f;          ///< bottom edge, window pixels from the bottom
-    float width = 0.0f;      ///< width, window pixels
-    float height = 0.0f;     ///< height, window pixels
+    float x = 0.0f;          ///< left edge, pixels from the viewport's left
+    float y = 0.0f;          ///< bottom edge, pixels from the viewport's bottom
+    float width = 0.0f;      ///< width, pixels
+    float height = 0.0f;     ///< height, pixels
     std::string texture;     ///< as Material::texture; empty draws the colour alone
     glm::vec4 colour{1.0f};  ///< RGBA tint (times the texture)
 };
@@ -131,7 +132,7 @@ enum class TextDirection { automatic, left_to_right, right_to_left };
 /// A text label of the interface.
 struct TextItem {
     std::string text;         ///< UTF-8; '\n' breaks lines
-    float font_size = 32.0f;  ///< reference pixels (scaled by window height / 800)
+    float font_size = 32.0f;  ///< reference pixels (scaled by viewport height / 800)
     /// Box the text is aligned in. With `fit` the text is drawn smaller (down to
     /// `min_font_size`), then on more lines (with `wrap`), until it fits the box.
     ReferenceRect rect;
@@ -196,12 +197,20 @@ Camera camera_looking_at(glm::vec3 eye, glm::vec3 target, float vertical_fov_deg
 glm::mat4 view_matrix(const Camera& camera);
 /// View-to-clip matrix of a camera for a width / height aspect ratio.
 glm::mat4 projection_matrix(const Camera& camera, float aspect);
+/// The part of a window the game is drawn in, window pixels (origin top-left, y down): the
+/// largest rectangle of the reference shape (16:10) centred in it, with bars above and
+/// below or left and right when the window has another shape. Round buttons stay round
+/// and labels stay in their boxes at any window size.
+ReferenceRect game_viewport(glm::ivec2 window_size);
 /// Window-pixel position (origin top-left, y down) of a world point, for a window of
-/// `window_size` pixels; z of the result is the clip-space depth sign (< 0 behind).
+/// `window_size` pixels (drawn in its game_viewport); z of the result is the clip-space
+/// depth sign (< 0 behind).
 glm::vec3 project_to_window(const Camera& camera, glm::vec3 world, glm::ivec2 window_size);
-/// A reference-layout rectangle in window pixels (origin top-left, y down).
+/// A reference-layout rectangle in window pixels (origin top-left, y down): scaled alike
+/// on both axes into the window's game_viewport.
 ReferenceRect reference_to_window(const ReferenceRect& rect, glm::ivec2 window_size);
-/// A window-pixel point (origin top-left, y down) in reference-layout pixels.
+/// A window-pixel point (origin top-left, y down) in reference-layout pixels (outside
+/// 0..1280 x 0..800 on the bars).
 glm::vec2 window_to_reference(glm::vec2 window_point, glm::ivec2 window_size);
 
 }  // namespace mr::desktop

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 // Sections: part helpers · bus · small models (wheel, people, bird, scenery) · library.
@@ -64,28 +65,133 @@ void add_wheel(std::vector<ModelPart>& parts, vec3 centre, float radius, float w
 
 // ---- bus ------------------------------------------------------------------------------
 
+// Height of the window band's bottom and top above the ground, for a body of `body_h`
+// standing at `floor_y`.
+struct WindowBand {
+    float bottom, top;
+};
+WindowBand window_band(const BusShape& s, float floor_y, float body_h) {
+    const float grow = std::clamp(s.window_height, 0.6f, 1.6f) - 1.0f;
+    return {floor_y + body_h * (0.52f - 0.38f * grow), floor_y + body_h * 0.90f};
+}
+
+float wheel_radius(const BusShape& s) {
+    return std::clamp(std::max(s.height, 1.8f) * 0.17f, 0.35f, 0.6f);
+}
+
+// The driver's cab seen from the seat: dashboard with its gauges, the steering wheel, the
+// seat and the frame round the windscreen. `x` is the driver's side (+X).
+void add_interior(std::vector<ModelPart>& parts, const BusShape& s, float W, float cabin_front,
+                  float sill, float header) {
+    // Drawn unlit: the cab lies in the roof's shadow, where lit dark plastic would all be
+    // one black.
+    const vec4 dash{0.30f, 0.31f, 0.34f, 1.0f};
+    const vec4 trim{0.48f, 0.49f, 0.52f, 1.0f};
+    const vec4 rim_colour{0.07f, 0.07f, 0.08f, 1.0f};
+    const std::size_t first = parts.size();
+    const float driver_x = W * 0.25f;
+    // Dashboard across the cab, its top at the windscreen's lower edge, and a hood over the
+    // instruments in front of the driver.
+    parts.push_back(
+        part(Primitive::box, {0, sill - 0.2f, cabin_front - 0.3f}, {W * 0.92f, 0.4f, 0.56f}, dash));
+    parts.push_back(part(Primitive::box, {driver_x, sill + 0.06f, cabin_front - 0.42f},
+                         {0.7f, 0.12f, 0.3f}, dash));
+    for (float dx : {-0.13f, 0.13f}) {  // two gauges facing the driver
+        parts.push_back(
+            lamp(part(Primitive::cylinder, {driver_x + dx, sill + 0.05f, cabin_front - 0.575f},
+                      {0.1f, 0.01f, 0.1f}, kWhite, rotate_x(90.0f))));
+    }
+    // Steering wheel: a rim of short bars round a hub on a column, tilted towards the
+    // driver.
+    const vec3 hub{driver_x, sill - 0.08f, cabin_front - 0.75f};
+    const glm::mat4 tilt = rotate_x(-55.0f);  // wheel plane leans back towards the seat
+    const float rim = 0.23f;
+    constexpr int kRimBars = 14;
+    for (int i = 0; i < kRimBars; ++i) {
+        const float a = glm::two_pi<float>() * static_cast<float>(i) / kRimBars;
+        const vec3 local{std::cos(a) * rim, 0.0f, std::sin(a) * rim};
+        const vec3 at = hub + vec3(tilt * glm::vec4(local, 0.0f));
+        const glm::mat4 along =
+            tilt * glm::rotate(glm::mat4(1.0f), -a, vec3(0, 1, 0));  // bar along the rim
+        parts.push_back(part(Primitive::box, at, {0.05f, 0.05f, rim * 0.5f}, rim_colour, along));
+    }
+    for (float a : {0.0f, 180.0f, 270.0f}) {  // three spokes
+        const float r = glm::radians(a);
+        const vec3 local{std::cos(r) * rim * 0.5f, 0.0f, std::sin(r) * rim * 0.5f};
+        parts.push_back(part(
+            Primitive::box, hub + vec3(tilt * glm::vec4(local, 0.0f)), {0.03f, 0.02f, rim}, trim,
+            tilt * glm::rotate(glm::mat4(1.0f), -r + glm::half_pi<float>(), vec3(0, 1, 0))));
+    }
+    parts.push_back(part(Primitive::cylinder, hub, {0.1f, 0.05f, 0.1f}, trim, tilt));
+    parts.push_back(part(Primitive::box, {driver_x, sill - 0.22f, cabin_front - 0.58f},
+                         {0.07f, 0.07f, 0.45f}, kBlack, rotate_x(-35.0f)));  // column
+    // The seat behind the wheel.
+    parts.push_back(part(Primitive::box, {driver_x, sill - 0.5f, cabin_front - 1.55f},
+                         {0.55f, 0.12f, 0.5f}, trim));
+    parts.push_back(part(Primitive::box, {driver_x, sill - 0.1f, cabin_front - 1.85f},
+                         {0.55f, 0.75f, 0.1f}, trim));
+    // Windscreen frame: two pillars, a header and a centre bar.
+    const float frame_h = header - sill;
+    for (float side : {-1.0f, 1.0f}) {
+        parts.push_back(part(Primitive::box,
+                             {side * W * 0.45f, (sill + header) * 0.5f, cabin_front - 0.02f},
+                             {0.12f, frame_h + 0.1f, 0.1f}, kBlack));
+    }
+    parts.push_back(part(Primitive::box, {0, header + 0.04f, cabin_front - 0.02f},
+                         {W * 0.96f, 0.12f, 0.1f}, kBlack));
+    parts.push_back(part(Primitive::box, {0, (sill + header) * 0.5f, cabin_front - 0.02f},
+                         {0.06f, frame_h, 0.08f}, kBlack));
+    (void)s;
+    for (std::size_t i = first; i < parts.size(); ++i) parts[i].unlit = true;
+}
+
 void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
     const float L = std::max(s.length, 4.0f);
     const float W = std::max(s.width, 1.5f);
     const float H = std::max(s.height, 1.8f);
     const float nose = std::clamp(s.nose, 0.0f, L * 0.3f);
-    const float r = std::clamp(H * 0.17f, 0.35f, 0.6f);  // wheel radius
-    const float floor_y = r * 0.9f;                      // underside of the body
+    const float r = wheel_radius(s);
+    const float floor_y = r * 0.9f;  // underside of the body
     const float front = L * 0.5f;
     const float back = -L * 0.5f;
     const float cabin_front = front - nose;
     const float body_h = H - floor_y;
+    // A cutaway's cab (the first metres behind the hood) is lower than its box body.
+    const float drop = std::clamp(s.cab_drop, 0.0f, body_h * 0.3f);
+    const float cab_len = drop > 0.0f ? 1.7f : 0.0f;
+    const float box_front = cabin_front - cab_len;
+    const vec4 roof_colour = s.white_roof ? kWhite : s.body_colour;
+    auto roof = [&](float top, float z0, float z1) {
+        ModelPart cap = part(Primitive::box, {0, top + 0.04f, (z0 + z1) * 0.5f},
+                             {W * 0.94f, 0.08f, (z0 - z1) * 0.98f}, roof_colour);
+        parts.push_back(s.white_roof ? cap : painted(cap));
+    };
 
-    // Body shell (paint), roof cap and the two black side stripes.
-    const float cabin_len = cabin_front - back;
+    // Body shell (paint), roof cap and the black rub rails along the sides.
+    const float body_len = box_front - back;
     parts.push_back(
-        painted(part(Primitive::box, {0, floor_y + body_h * 0.5f, (cabin_front + back) * 0.5f},
-                     {W, body_h, cabin_len}, s.body_colour)));
-    parts.push_back(painted(part(Primitive::box, {0, H + 0.04f, (cabin_front + back) * 0.5f},
-                                 {W * 0.94f, 0.08f, cabin_len * 0.98f}, s.body_colour)));
-    for (float y : {floor_y + body_h * 0.38f, floor_y + body_h * 0.10f}) {
-        parts.push_back(part(Primitive::box, {0, y, (cabin_front + back) * 0.5f},
-                             {W + 0.04f, 0.12f, cabin_len + 0.02f}, kBlack));
+        painted(part(Primitive::box, {0, floor_y + body_h * 0.5f, (box_front + back) * 0.5f},
+                     {W, body_h, body_len}, s.body_colour)));
+    roof(H, box_front, back);
+    if (drop > 0.0f) {
+        const float cab_h = body_h - drop;
+        parts.push_back(
+            painted(part(Primitive::box, {0, floor_y + cab_h * 0.5f, cabin_front - cab_len * 0.5f},
+                         {W * 0.96f, cab_h, cab_len}, s.body_colour)));
+        roof(H - drop, cabin_front, box_front);
+    }
+    // A strip on each side (not a slab through the bus, which the cab would look onto);
+    // the top rail stays below deep windows.
+    const float top_rail =
+        std::min(0.38f, (window_band(s, floor_y, body_h).bottom - floor_y) / body_h - 0.06f);
+    const float rails[] = {top_rail, 0.10f, 0.24f};
+    for (int i = 0; i < std::clamp(s.stripes, 0, 3); ++i) {
+        for (float side : {-1.0f, 1.0f}) {
+            parts.push_back(part(Primitive::box,
+                                 {side * (W * 0.5f + 0.01f), floor_y + body_h * rails[i],
+                                  (cabin_front + back) * 0.5f},
+                                 {0.04f, 0.12f, cabin_front - back + 0.02f}, kBlack));
+        }
     }
     if (nose > 0.05f) {
         const float hood_h = body_h * 0.42f;
@@ -97,12 +203,13 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
     }
 
     // Windows: a row on each side, windscreen and rear window.
-    const float win_bottom = floor_y + body_h * 0.52f;
-    const float win_top = floor_y + body_h * 0.90f;
+    const WindowBand band = window_band(s, floor_y, body_h);
+    const float win_bottom = band.bottom;
+    const float win_top = band.top;
     const float win_h = win_top - win_bottom;
     const float win_y = (win_bottom + win_top) * 0.5f;
     const float row_start = cabin_front - 1.3f;  // behind the door
-    const float row_end = back + 0.5f;
+    const float row_end = back + (s.rear_engine ? 1.2f : 0.5f);
     const int windows = std::max(2, static_cast<int>((row_start - row_end) / 1.1f));
     const float pitch = (row_start - row_end) / static_cast<float>(windows);
     for (int i = 0; i < windows; ++i) {
@@ -110,22 +217,55 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
         parts.push_back(
             part(Primitive::box, {0, win_y, z}, {W + 0.05f, win_h, pitch * 0.8f}, kGlass));
     }
-    parts.push_back(part(Primitive::box, {0, win_y + win_h * 0.05f, cabin_front + 0.01f},
-                         {W * 0.88f, win_h * 1.1f, 0.06f}, kGlass));
-    parts.push_back(
-        part(Primitive::box, {0, win_y, back - 0.01f}, {W * 0.7f, win_h * 0.8f, 0.06f}, kGlass));
+    // The windscreen is tinted glass the driver sees the road through.
+    const float screen_top = win_top - drop;
+    const float screen_bottom = win_bottom - (drop > 0.0f ? drop * 0.5f : 0.0f);
+    vec4 screen = kGlass;
+    screen.a = 0.35f;
+    parts.push_back(part(Primitive::box,
+                         {0, (screen_bottom + screen_top) * 0.5f, cabin_front + 0.01f},
+                         {W * 0.88f, screen_top - screen_bottom, 0.04f}, screen));
+    if (s.rear_engine) {
+        // Engine grille across the back instead of a rear window.
+        parts.push_back(part(Primitive::box, {0, floor_y + body_h * 0.3f, back - 0.02f},
+                             {W * 0.8f, body_h * 0.3f, 0.06f}, kBlack));
+    } else {
+        parts.push_back(part(Primitive::box, {0, win_y, back - 0.01f},
+                             {W * 0.7f, win_h * 0.8f, 0.06f}, kGlass));
+    }
     // Door on the right (-X) side, just behind the windscreen; driver's window on the left.
     parts.push_back(part(Primitive::box,
                          {-W * 0.5f - 0.01f, floor_y + body_h * 0.47f, cabin_front - 0.65f},
                          {0.06f, body_h * 0.86f, 0.9f}, kGlass));
-    parts.push_back(part(Primitive::box, {W * 0.5f + 0.01f, win_y, cabin_front - 0.6f},
-                         {0.06f, win_h, 0.8f}, kGlass));
+    parts.push_back(part(
+        Primitive::box, {W * 0.5f + 0.01f, (screen_bottom + screen_top) * 0.5f, cabin_front - 0.6f},
+        {0.06f, screen_top - screen_bottom, 0.8f}, screen));
+    add_interior(parts, s, W, cabin_front, screen_bottom, screen_top);
+
+    // Roof details.
+    if (s.roof_unit) {
+        parts.push_back(part(Primitive::box, {0, H + 0.22f, (box_front + back) * 0.5f + 0.5f},
+                             {W * 0.62f, 0.36f, 2.4f}, vec4(0.82f, 0.83f, 0.85f, 1.0f)));
+    }
+    if (s.roof_hatches) {
+        for (float f : {0.3f, 0.7f}) {
+            parts.push_back(part(Primitive::box, {0, H + 0.1f, box_front - (box_front - back) * f},
+                                 {0.8f, 0.06f, 0.8f}, vec4(0.25f, 0.25f, 0.27f, 1.0f)));
+        }
+    }
 
     // Bumpers, lamps, roof warning lights, mirrors.
     parts.push_back(part(Primitive::box, {0, floor_y + 0.12f, front + 0.06f},
                          {W * 1.02f, 0.24f, 0.14f}, kBlack));
     parts.push_back(part(Primitive::box, {0, floor_y + 0.12f, back - 0.06f},
                          {W * 1.02f, 0.24f, 0.14f}, kBlack));
+    if (s.crossing_arm) {
+        // Crossing gate folded across the front bumper, on the door side.
+        parts.push_back(part(Primitive::box, {-W * 0.2f, floor_y + 0.3f, front + 0.16f},
+                             {W * 0.55f, 0.07f, 0.06f}, kAmber));
+        parts.push_back(part(Primitive::box, {-W * 0.45f, floor_y + 0.3f, front + 0.16f},
+                             {0.12f, 0.12f, 0.08f}, kBlack));
+    }
     const float lamp_front_y = nose > 0.05f ? floor_y + body_h * 0.3f : floor_y + body_h * 0.2f;
     for (float side : {-1.0f, 1.0f}) {
         const float x = side * W * (nose > 0.05f ? 0.34f : 0.38f);
@@ -134,11 +274,13 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
         parts.push_back(
             lamp(part(Primitive::box, {side * W * 0.4f, floor_y + body_h * 0.25f, back - 0.02f},
                       {0.22f, 0.32f, 0.05f}, kTaillight)));
-        for (float z : {cabin_front + 0.03f, back - 0.03f}) {
-            parts.push_back(lamp(part(Primitive::box, {side * W * 0.3f, H - 0.12f, z},
+        for (auto [z, top] :
+             {std::pair{cabin_front + 0.03f, H - drop}, std::pair{back - 0.03f, H}}) {
+            parts.push_back(lamp(part(Primitive::box, {side * W * 0.3f, top - 0.12f, z},
                                       {0.22f, 0.16f, 0.06f}, side < 0 ? kAmber : kTaillight)));
         }
-        parts.push_back(part(Primitive::box, {side * (W * 0.5f + 0.2f), win_y, cabin_front + 0.15f},
+        parts.push_back(part(Primitive::box,
+                             {side * (W * 0.5f + 0.2f), win_y - drop, cabin_front + 0.15f},
                              {0.06f, 0.35f, 0.2f}, kBlack));
     }
 
@@ -154,10 +296,7 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
 
     if (s.wheels) {
         const float track = W * 0.5f - 0.18f;
-        const float front_axle = std::min(cabin_front + nose * 0.45f, front - r - 0.35f);
-        std::vector<float> axles{front_axle, back + r + 1.4f};
-        if (s.axles >= 3) axles.push_back(axles.back() + 2.0f * r + 0.15f);
-        for (float z : axles) {
+        for (float z : bus_axles(s)) {
             for (float side : {-1.0f, 1.0f}) add_wheel(parts, {side * track, r, z}, r, 0.34f);
         }
     }
@@ -292,29 +431,78 @@ CompositeModel cone_model() {
 }  // namespace
 
 BusShape bus_shape(int bus_type) {
-    // Eight buses from a short flat-nosed shuttle to a long three-axle coach.
-    struct Row {
-        float length, width, height, nose;
-        int axles;
-    };
-    static constexpr std::array<Row, 8> kShapes{{
-        {10.0f, 2.50f, 3.00f, 1.6f, 2},
-        {8.0f, 2.35f, 2.80f, 1.4f, 2},
-        {11.5f, 2.55f, 3.10f, 0.0f, 2},
-        {9.0f, 2.45f, 2.95f, 0.0f, 2},
-        {12.5f, 2.55f, 3.20f, 1.7f, 3},
-        {7.0f, 2.25f, 2.70f, 1.3f, 2},
-        {13.0f, 2.60f, 3.30f, 0.0f, 3},
-        {10.8f, 2.55f, 3.40f, 0.0f, 2},
-    }};
-    const Row& row = kShapes[(bus_type >= 1 && bus_type <= 8) ? bus_type - 1 : 0];
-    BusShape shape;
-    shape.length = row.length;
-    shape.width = row.width;
-    shape.height = row.height;
-    shape.nose = row.nose;
-    shape.axles = row.axles;
-    return shape;
+    // Eight buses, told apart at a glance: a classic long-nosed bus, a cutaway shuttle
+    // (low cab, tall box), a flat-fronted bus with a crossing gate, a short nosed bus, a
+    // long three-axle bus, a small van-sized bus with big windows, a long flat-fronted bus
+    // with its engine at the back and a white roof, and a tall city-style bus with deep
+    // windows and a roof air-conditioner. Length, width and axles are the tuning's
+    // (assets/vehicles/bus_types.json, named by the bus prefabs).
+    BusShape s;
+    switch ((bus_type >= 1 && bus_type <= 8) ? bus_type : 1) {
+        case 1:  // Classic school bus
+            s.length = 10.4f, s.width = 2.45f, s.height = 3.0f, s.nose = 1.6f;
+            s.axle_z = {3.5f, -2.6f, 0.0f};
+            break;
+        case 2:  // Shuttle: a cutaway van
+            s.length = 7.6f, s.width = 2.2f, s.height = 2.9f, s.nose = 1.2f;
+            s.axle_z = {2.5f, -1.9f, 0.0f};
+            s.cab_drop = 0.6f, s.stripes = 1, s.white_roof = true;
+            break;
+        case 3:  // Flat-front bus
+            s.length = 11.0f, s.width = 2.5f, s.height = 3.1f, s.nose = 0.0f;
+            s.axle_z = {4.1f, -2.3f, 0.0f};
+            s.crossing_arm = true;
+            break;
+        case 4:  // Short school bus
+            s.length = 8.4f, s.width = 2.3f, s.height = 2.95f, s.nose = 1.3f;
+            s.axle_z = {2.8f, -2.0f, 0.0f};
+            s.stripes = 3, s.roof_hatches = true;
+            break;
+        case 5:  // Tri-axle heavy bus
+            s.length = 14.2f, s.width = 2.55f, s.height = 3.2f, s.nose = 1.8f, s.axles = 3;
+            s.axle_z = {4.6f, -2.9f, -4.3f};
+            s.stripes = 3, s.roof_hatches = true;
+            break;
+        case 6:  // Minibus
+            s.length = 6.8f, s.width = 2.0f, s.height = 2.6f, s.nose = 0.9f;
+            s.axle_z = {2.2f, -1.6f, 0.0f};
+            s.stripes = 1, s.window_height = 1.3f;
+            break;
+        case 7:  // Long school bus: engine at the back
+            s.length = 12.8f, s.width = 2.55f, s.height = 3.3f, s.nose = 0.0f;
+            s.axle_z = {4.4f, -2.9f, 0.0f};
+            s.white_roof = true, s.rear_engine = true, s.roof_hatches = true;
+            break;
+        case 8:  // City bus
+            s.length = 12.0f, s.width = 2.55f, s.height = 3.4f, s.nose = 0.0f;
+            s.axle_z = {3.6f, -2.4f, 0.0f};
+            s.stripes = 1, s.window_height = 1.45f, s.roof_unit = true, s.white_roof = true;
+            break;
+    }
+    // The driver's eyes: on the driver's side, a metre behind the windscreen, a little
+    // above the dashboard (whose top is the windscreen's lower edge).
+    const float r = wheel_radius(s);
+    const float floor_y = r * 0.9f;
+    const float body_h = std::max(s.height, 1.8f) - floor_y;
+    const float drop = std::clamp(s.cab_drop, 0.0f, body_h * 0.3f);
+    const float sill = window_band(s, floor_y, body_h).bottom - (drop > 0.0f ? drop * 0.5f : 0.0f);
+    s.driver_eye = {s.width * 0.25f, sill + 0.5f, s.length * 0.5f - s.nose - 1.55f};
+    return s;
+}
+
+std::vector<float> bus_axles(const BusShape& s) {
+    const int count = std::clamp(s.axles, 2, 3);
+    if (s.axle_z[0] != 0.0f || s.axle_z[1] != 0.0f) {
+        return {s.axle_z.begin(), s.axle_z.begin() + count};
+    }
+    const float L = std::max(s.length, 4.0f);
+    const float r = wheel_radius(s);
+    const float front = L * 0.5f;
+    const float cabin_front = front - std::clamp(s.nose, 0.0f, L * 0.3f);
+    std::vector<float> axles{std::min(cabin_front + s.nose * 0.45f, front - r - 0.35f),
+                             -front + r + 1.4f};
+    if (count >= 3) axles.push_back(axles.back() + 2.0f * r + 0.15f);
+    return axles;
 }
 
 std::vector<ModelPart> make_school_bus(const BusShape& shape) {

@@ -4,6 +4,7 @@
 // types of different length, width, height and axles), "wheel", "child", "driver", "bird",
 // "tree", "house", "bus_stop", "cone". Models face +Z, stand on y = 0, centred in X and Z.
 
+#include <array>
 #include <map>
 #include <string>
 #include <string_view>
@@ -36,12 +37,31 @@ struct BusShape {
     float height = 3.0f;   ///< ground to roof
     float nose = 1.6f;     ///< engine hood length in front of the windscreen; 0 = flat front
     int axles = 2;         ///< 2 (four wheels) or 3 (six wheels)
-    bool wheels = true;    ///< include wheels (false when the game spins separate ones)
+    /// Axle positions along the bus (metres, + forward), front first; all 0 places them
+    /// from the proportions. The built-in buses take their tuning's.
+    std::array<float, 3> axle_z{0.0f, 0.0f, 0.0f};
+    bool wheels = true;  ///< include wheels (false when the game spins separate ones)
     glm::vec4 body_colour{1.0f, 0.78f, 0.05f, 1.0f};  ///< paint (school-bus yellow)
+    // What tells the eight apart at a glance, beyond their proportions:
+    int stripes = 2;             ///< black rub rails along the sides (0 to 3)
+    bool white_roof = false;     ///< a white roof cap instead of the body colour
+    float window_height = 1.0f;  ///< window band height, times the usual (city bus: taller)
+    /// Cutaway van: the cab behind the hood is this much lower than the box body (metres).
+    float cab_drop = 0.0f;
+    bool roof_unit = false;     ///< air-conditioning box on the roof
+    bool crossing_arm = false;  ///< crossing gate folded on the front bumper
+    bool roof_hatches = false;  ///< two emergency roof hatches
+    bool rear_engine = false;   ///< engine grille across the back, no rear window
+    /// Where the driver's eyes are, metres in model space (x towards the driver's side,
+    /// the bus's +X; z forward), filled in by bus_shape() from the proportions.
+    glm::vec3 driver_eye{0.0f};
 };
 
-/// Proportions of bus type 1 .. 8 (types outside the range give type 1).
+/// Proportions of bus type 1 .. 8 (types outside the range give type 1): sizes and axles
+/// as the bus's tuning in assets/vehicles has them, so the drawn bus is not stretched.
 BusShape bus_shape(int bus_type);
+/// Where the shape's axles are along the bus (metres, + forward), front first.
+std::vector<float> bus_axles(const BusShape& shape);
 /// Parts of a school bus of the given proportions.
 std::vector<ModelPart> make_school_bus(const BusShape& shape);
 /// Axis-aligned bounds of a model's parts in model space (min, max).

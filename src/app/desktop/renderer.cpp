@@ -761,7 +761,9 @@ void Renderer::Impl::shadow_pass(const glm::mat4& light_view_projection) {
 void Renderer::Impl::world_pass(const FrameDescription& frame, glm::ivec2 size,
                                 const glm::mat4& view_projection,
                                 const glm::mat4& light_view_projection, bool shadows) {
-    glViewport(0, 0, size.x, size.y);
+    const ReferenceRect vp = game_viewport(size);
+    glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(size.y - vp.y - vp.height),
+               static_cast<GLsizei>(vp.width), static_cast<GLsizei>(vp.height));
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -934,6 +936,7 @@ void Renderer::Impl::ui_pass(const FrameDescription& frame, glm::ivec2 size) {
     ui_batches.clear();
     drawn_texts.clear();
     const glm::vec2 fb(size);
+    const ReferenceRect viewport = game_viewport(size);
     for (const UiItem& item : frame.ui) {
         if (const auto* quad = std::get_if<UiQuad>(&item)) {
             const float fill = std::clamp(quad->fill, 0.0f, 1.0f);
@@ -959,17 +962,19 @@ void Renderer::Impl::ui_pass(const FrameDescription& frame, glm::ivec2 size) {
             colour.a *= std::clamp(quad->alpha, 0.0f, 1.0f);
             push_quad(texture(quad->texture).id, corners, uv, colour);
         } else if (const auto* legacy = std::get_if<ScreenTexture>(&item)) {
-            const float top = fb.y - legacy->y - legacy->height;
+            // Insets count from the viewport's bottom-left corner.
+            const float top = viewport.y + viewport.height - legacy->y - legacy->height;
+            const float left = viewport.x + legacy->x;
             push_quad(texture(legacy->texture).id,
-                      {glm::vec2(legacy->x, top), glm::vec2(legacy->x + legacy->width, top),
-                       glm::vec2(legacy->x + legacy->width, top + legacy->height),
-                       glm::vec2(legacy->x, top + legacy->height)},
+                      {glm::vec2(left, top), glm::vec2(left + legacy->width, top),
+                       glm::vec2(left + legacy->width, top + legacy->height),
+                       glm::vec2(left, top + legacy->height)},
                       {0, 0, 1, 1}, legacy->colour);
         } else if (const auto* label = std::get_if<TextItem>(&item)) {
             if (label->text.empty() || label->font_size <= 0.0f) continue;
             const auto to_pixels = [&](float reference_size) {
-                return std::max(
-                    1, static_cast<int>(std::lround(reference_size * fb.y / kReferenceHeight)));
+                return std::max(1, static_cast<int>(std::lround(reference_size * viewport.height /
+                                                                kReferenceHeight)));
             };
             const int asked = to_pixels(label->font_size);
             const ReferenceRect r = reference_to_window(label->rect, size);
@@ -1046,12 +1051,25 @@ void Renderer::draw(const FrameDescription& frame, glm::ivec2 size) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, size.x, size.y);
     glDepthMask(GL_TRUE);
+    // A window of another shape than the reference gets black bars; the game is drawn in
+    // the viewport between them.
+    const ReferenceRect vp = game_viewport(size);
+    const bool bars =
+        vp.width < static_cast<float>(size.x) || vp.height < static_cast<float>(size.y);
+    if (bars) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(static_cast<GLint>(vp.x), static_cast<GLint>(size.y - vp.y - vp.height),
+                  static_cast<GLsizei>(vp.width), static_cast<GLsizei>(vp.height));
+    }
     glClearColor(frame.clear_colour.r, frame.clear_colour.g, frame.clear_colour.b,
                  frame.clear_colour.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (bars) glDisable(GL_SCISSOR_TEST);
     if (!frame.meshes.empty()) {
         impl.expand_instances(frame);
-        const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+        const float aspect = vp.width / vp.height;
         const glm::mat4 view_projection =
             projection_matrix(frame.camera, aspect) * view_matrix(frame.camera);
         const bool shadows = impl.shadow_fbo != 0 && frame.lighting.shadows;

@@ -142,8 +142,12 @@ void SceneFrameBuilder::add_interface(Game& game, FrameDescription& f) {
             // A button that cannot be pressed is drawn dimmed.
             if (auto* b = img->game_object().get_component<Button>(); b && !b->interactable)
                 quad.colour *= glm::vec4(0.6f, 0.6f, 0.6f, 0.7f);
+            // A pedal or button held down is drawn pressed in.
+            if (img->held) quad.colour *= glm::vec4(0.65f, 0.65f, 0.65f, 1.0f);
             quad.texture = img->picture;
             quad.fill = std::clamp(img->fill, 0.0f, 1.0f);
+            // The engine turns counter-clockwise; the frame counts clockwise on screen.
+            quad.rotation_degrees = -img->screen_rotation();
             f.ui.emplace_back(quad);
         } else if (auto* label = dynamic_cast<Label*>(e)) {
             TextItem text;

@@ -292,8 +292,11 @@ InputFrame Window::poll_events() {
                 // The first finger down is the primary pointer until it lifts.
                 if (e.type == SDL_FINGERDOWN && touch_finger_ < 0)
                     touch_finger_ = e.tfinger.fingerId;
-                const glm::vec2 reference{e.tfinger.x * kReferenceWidth,
-                                          e.tfinger.y * kReferenceHeight};
+                // Touch positions are fractions of the window.
+                const glm::vec2 reference =
+                    window_to_reference({e.tfinger.x * static_cast<float>(window_size.x),
+                                         e.tfinger.y * static_cast<float>(window_size.y)},
+                                        window_size);
                 if (e.tfinger.fingerId != touch_finger_) {
                     // Further fingers hold on-screen controls (pedal and steering at once).
                     if (e.type == SDL_FINGERUP)

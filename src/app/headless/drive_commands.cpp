@@ -1,5 +1,6 @@
 #include "app/headless/drive_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,9 @@
 #include "level/level_names.h"
 #include "level/road_network.h"
 #include "platform/game.h"
+#include "platform/game_object.h"
+#include "platform/log.h"
+#include "platform/physics_components.h"
 #include "platform/vehicle_controller.h"
 
 namespace mr::headless {
@@ -16,6 +20,10 @@ namespace mr::headless {
 namespace {
 
 constexpr float kCruiseSpeed = 11.0f;  // m/s on the way
+// drive-to ends with the bus's centre this close to its stop (metres, on the ground).
+constexpr float kArriveDistance = 1.0f;
+// Gap left between the bus's front and a solid target, metres.
+constexpr float kSolidGap = 0.7f;
 
 VehicleController* find_vehicle(Game& game) {
     for (GameObject* o : game.find_all_with_tag(game::level_names::kPlayerTag)) {
@@ -50,6 +58,39 @@ std::string metres(float m) {
     return buf;
 }
 
+std::string place(const Vec3& p) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "(%.1f, %.1f)", static_cast<double>(p.x),
+                  static_cast<double>(p.z));
+    return buf;
+}
+
+// How far the solid colliders of `o` and its children reach from its origin on the ground
+// plane (0 when it has none: markers, trigger zones).
+float solid_reach(const GameObject& o, const Vec3& origin) {
+    float reach = 0.0f;
+    for (const Collider* c : o.get_components<Collider>()) {
+        if (c->is_trigger || !c->is_active_and_enabled()) continue;
+        const Vec3 s = o.transform().lossy_scale();
+        float r = 0.0f;
+        if (const auto* b = dynamic_cast<const BoxCollider*>(c)) {
+            const Vec3 size = b->size;
+            r = 0.5f * std::hypot(size.x * s.x, size.z * s.z);
+        } else if (const auto* sp = dynamic_cast<const SphereCollider*>(c)) {
+            r = static_cast<float>(sp->radius) *
+                std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+        } else if (const auto* cap = dynamic_cast<const CapsuleCollider*>(c)) {
+            r = static_cast<float>(cap->radius) * std::max(std::abs(s.x), std::abs(s.z));
+        }
+        const Vec3 offset = c->center;
+        const Vec3 centre = Vec3(o.transform().local_to_world() * Vec4(offset, 1.0f));
+        reach = std::max(reach, ground_distance(centre, origin) + std::abs(r));
+    }
+    for (const GameObject* child : o.children())
+        if (child->active_in_hierarchy()) reach = std::max(reach, solid_reach(*child, origin));
+    return reach;
+}
+
 Outcome drive_to(Runner& r, const Command& c) {
     Game& game = r.game();
     if (!game.find(c.args[0]))
@@ -71,7 +112,23 @@ Outcome drive_to(Runner& r, const Command& c) {
         path = {from, to};
     else if (ground_distance(from, path.front()) > 2.0f)
         path.insert(path.begin(), from);
-    bus->drive_by_computer(path, kCruiseSpeed, to);
+    // The bus stops with its centre on the target, or, when the target is solid (a cone,
+    // a wall), with its front just short of it on the way in: the nearest place it can
+    // stand. Which of the two it is goes into the log.
+    Vec3 stop = to;
+    const float reach = solid_reach(*target, to);
+    if (reach > 0.0f) {
+        Vec3 in = to - (path.size() >= 2 ? path[path.size() - 2] : from);
+        in.y = 0.0f;
+        if (glm::length(in) < 1e-3f) in = bus->transform().forward();
+        in.y = 0.0f;
+        const float back = reach + bus->def.chassis_half_extents.z + kSolidGap;
+        stop = to - glm::normalize(in) * back;
+        path.back() = stop;
+        game.log().infof("drive-to: \"{}\" is solid; the bus stops {} short of it at {}", c.args[0],
+                         metres(back), place(stop));
+    }
+    bus->drive_by_computer(path, kCruiseSpeed, stop);
 
     Ref<VehicleController> ref(bus);
     const double end = game.time().time() + timeout;
@@ -98,6 +155,14 @@ Outcome drive_to(Runner& r, const Command& c) {
             return Outcome::fail("the bus went away before reaching \"" + c.args[0] + "\"");
     }
     ref->stop_computer_driver();
+    // The computer driver counts its distance along the path; where the bus really stands
+    // is what the command promises.
+    const float off = ground_distance(ref->transform().position(), stop);
+    if (off > kArriveDistance)
+        return Outcome::fail("the bus stopped " + metres(off) + " from " +
+                             (reach > 0.0f
+                                  ? "the place short of \"" + c.args[0] + "\" at " + place(stop)
+                                  : "\"" + c.args[0] + "\""));
     return Outcome::ok();
 }
 
