@@ -150,7 +150,8 @@ TEST_F(SquareWindowText, MenuTextsStayInTheirButtonsInASquareWindow) {
     std::ostringstream out, err;
     ASSERT_EQ(runner->run_script("set SelectedLanguage 6\nload Menu\nframes 3\n", out, err), 0)
         << err.str();
-    // A 700 x 700 drawable: text sizes follow the height, boxes shrink with the width.
+    // A 700 x 700 drawable, the game letterboxed into it: text sizes and boxes follow the
+    // game's viewport, and every text stays in its box.
     renderer_->draw(SceneFrameBuilder().build(runner->game()), {700, 700});
     bool saw_more_games = false;
     for (const DrawnText& t : renderer_->drawn_texts()) {
