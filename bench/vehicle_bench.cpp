@@ -27,6 +27,7 @@
 #include "platform/game.h"
 #include "platform/physics_components.h"
 #include "scenes/game_setup.h"
+#include "state/keys.h"
 
 namespace {
 
@@ -81,8 +82,8 @@ json busy_level() {
 std::unique_ptr<Game> start_busy(const json& doc) {
     auto game = std::make_unique<Game>(quiet());
     game::register_game(*game);
-    game->prefs().set_int("SelectedBusNo", 1);
-    game->prefs().set_int("DriveMode", 1);
+    game->prefs().set_int(game::keys::kSelectedBusNo, game::kFirstBus);
+    game->prefs().set_int(game::keys::kDriveMode, game::drive_mode::kDrive);
     game->scenes().registry().add("Busy", [doc](Game& g) {
         game::write_level_start_keys(g);
         SceneFileLoader(g).load(doc, "busy level");
@@ -218,8 +219,8 @@ void BM_LapTestGround(benchmark::State& state) {
         state.PauseTiming();
         Game game(quiet());
         game::register_game(game);
-        game.prefs().set_int("SelectedBusNo", 1);
-        game.prefs().set_int("DriveMode", 1);
+        game.prefs().set_int(game::keys::kSelectedBusNo, game::kFirstBus);
+        game.prefs().set_int(game::keys::kDriveMode, game::drive_mode::kDrive);
         game.boot(game::kTestGroundScene);
         for (int i = 0; i < 3; ++i) game.frame(1.0 / 60);
         auto* bus = game::BusController::active(game);

@@ -104,8 +104,8 @@ void Menu::start() {
     game().app().set_keep_screen_on(true);
     show(settingspanel, false);
 
-    if (prefs().get_int(keys::kInitialPrefs) < 1) {
-        prefs().set_int(keys::kInitialPrefs, 1);
+    if (read_value(prefs(), log(), keys::kInitialPrefs) == flag::kNo) {
+        prefs().set_int(keys::kInitialPrefs, flag::kYes);
         prefs().set_string(keys::kMusicSwitch, switch_text::kFirstRun);
         prefs().set_string(keys::kSoundSwitch, switch_text::kFirstRun);
     }
@@ -113,7 +113,7 @@ void Menu::start() {
     set_language_texts();
 
     if (!prefs().has_key(keys::kControltypeSelected))
-        prefs().set_int(keys::kControltypeSelected, control_type::kButtons);
+        prefs().set_int(keys::kControltypeSelected, keys::kControltypeSelected.first_run);
     CheckModes();
 }
 
@@ -211,16 +211,15 @@ void Menu::SettingsMethod(const std::string& name1) {
 }
 
 void Menu::NextPage() {
-    const int done = prefs().get_int(keys::kIntroLevelIsDone);
-    if (done != 0 && done != 1) {
-        // A damaged progress value: stay on the menu, say so, and give the button back so
+    const auto done = read(prefs(), log(), keys::kIntroLevelIsDone);
+    if (!done) {
+        // A damaged progress value (logged): stay on the menu and give the button back so
         // the menu is not left with a dead "Play".
-        log().errorf("\"{}\" holds {}, which is neither 0 nor 1; \"Play\" stays on the menu",
-                     keys::kIntroLevelIsDone, done);
         if (menu_playBtn) menu_playBtn->interactable = true;
         return;
     }
-    const std::string_view next = done == 0 ? scene_names::kLoading : scene_names::kLevelSelection;
+    const std::string_view next =
+        *done == flag::kNo ? scene_names::kLoading : scene_names::kLevelSelection;
     AsyncObj = game().scenes().load_async(next);
     // A refused switch leaves the menu running: give the player the button back.
     if (!AsyncObj && menu_playBtn) menu_playBtn->interactable = true;
@@ -243,16 +242,13 @@ void Menu::HideSettingsPanel() {
 void Menu::CheckModes() {
     log().info(std::to_string(controlselected));
     for (const Ref<GameObject>& m : modes) show(m, false);
-    const int type = prefs().get_int(keys::kControltypeSelected);
+    const auto type = read(prefs(), log(), keys::kControltypeSelected);
     if (type == control_type::kButtons) {
         if (!modes.empty()) show(modes[0], true);
         log().info("LeftRight");
     } else if (type == control_type::kSteeringWheel) {
         if (modes.size() > 1) show(modes[1], true);
         log().info("Steering");
-    } else {
-        log().errorf("\"{}\" holds {}, which is no control type; no mark is shown",
-                     keys::kControltypeSelected, type);
     }
 }
 
@@ -261,7 +257,7 @@ void Menu::CheckMusic() {
     show_switch(musicon, musicoff, music());
     prefs().set_string(keys::kMusicSwitch, music() ? switch_text::kTrue : switch_text::kFalse);
     if (!Audio) return;
-    if (prefs().get_int(keys::kMusicOn) == sound_flag::kPlays) {
+    if (!flag_says_silent(prefs(), keys::kMusicOn, log())) {
         if (!Audio->is_playing()) Audio->play();
     } else {
         Audio->stop();

@@ -30,7 +30,7 @@ void BirdAiContriller::start() {
 void BirdAiContriller::FindBus() {
     const int n = selected_bus(prefs(), log());
     if (static_cast<std::size_t>(n) <= Buses.size()) {
-        BusObj = Buses[static_cast<std::size_t>(n - 1)];
+        BusObj = Buses[static_cast<std::size_t>(n - kFirstBus)];
     }
 }
 

@@ -1,5 +1,6 @@
 #include "level/bus_controller.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -11,34 +12,30 @@
 
 namespace mr::game {
 
+namespace {
+/// Rolling at this speed (m/s) or more, the bus cannot yet change its direction.
+constexpr float kRollingSpeed = 1.0f;
+}  // namespace
+
 BusController::BusController() {
-    control_names.accelerator = level_names::kAccelPedal;
-    control_names.brake = level_names::kBrakePedal;
-    control_names.left = level_names::kLeftArrow;
-    control_names.right = level_names::kRightArrow;
-    control_names.steering_wheel = level_names::kSteeringWheel;
-    control_names.handbrake = level_names::kHandbrake;
+    OnScreenControls::Names& names = on_screen().names;
+    names.accelerator = level_names::kAccelPedal;
+    names.brake = level_names::kBrakePedal;
+    names.left = level_names::kLeftArrow;
+    names.right = level_names::kRightArrow;
+    names.steering_wheel = level_names::kSteeringWheel;
+    names.handbrake = level_names::kHandbrake;
     bind("SwitchEngineOff", [this] { SwitchEngineOff(); });
 }
 
 void BusController::awake() {
     VehicleController::awake();
-    switch (prefs().get_int(keys::kControltypeSelected)) {
-        case control_type::kButtons:
-            steering = SteeringInput::buttons;
-            break;
-        case control_type::kSteeringWheel:
-            steering = SteeringInput::wheel;
-            break;
-        default:
-            // The scene's setting stays; a stored value that is no control type is a fault.
-            if (prefs().has_key(keys::kControltypeSelected))
-                log().errorf(
-                    "\"{}\" holds {}, which is no control type (1 or 2); the bus keeps "
-                    "its scene's steering",
-                    keys::kControltypeSelected, prefs().get_int(keys::kControltypeSelected));
-            break;
-    }
+    // Any other value keeps the scene's steering (a stored one is logged as a fault).
+    const auto type = read(prefs(), log(), keys::kControltypeSelected);
+    if (type == control_type::kButtons)
+        player_input().steering = SteeringInput::buttons;
+    else if (type == control_type::kSteeringWheel)
+        player_input().steering = SteeringInput::wheel;
 }
 
 void BusController::SwitchEngineOff() {
@@ -61,20 +58,25 @@ void BusController::apply_rules(DriverControls& c, bool by_computer) {
         c.reverse = by_computer ? c.reverse : reversing;
         return;
     }
+    // The pedal held against the way the bus still rolls brakes the roll (the pedal keeps
+    // showing held) until the bus can drive the chosen way.
+    auto brake_the_roll = [&c] {
+        c.brake.input = std::max(c.brake.input, c.accelerator.input);
+        c.accelerator.input = 0.0f;
+    };
     if (shifting()) {
         c.accelerator.input = 0.0f;
     } else if (!by_computer) {
-        const int mode = prefs().get_int(keys::kDriveMode);
-        if (mode == 1) {
+        // Read every frame; a bad value is logged once and the bus keeps its direction.
+        const auto mode = read(prefs(), log(), keys::kDriveMode, &drive_mode_fault_);
+        if (mode == drive_mode::kDrive) {
             reversing = false;
-        } else if (mode == 0) {
-            if (forward_speed() < 1.0f && allow_reverse) {
+            if (forward_speed() <= -kRollingSpeed) brake_the_roll();
+        } else if (mode == drive_mode::kReverse) {
+            if (forward_speed() < kRollingSpeed && physics().allow_reverse)
                 reversing = true;
-            } else {
-                // Reverse selected while still rolling forward: the pedal does not push
-                // the bus on; it coasts (or brakes) until it can back up.
-                c.accelerator.input = 0.0f;
-            }
+            else
+                brake_the_roll();
         }
     }
     if (by_computer)
@@ -84,11 +86,11 @@ void BusController::apply_rules(DriverControls& c, bool by_computer) {
 }
 
 bool BusController::wheel_allowed() const {
-    return prefs().get_int(keys::kCanShowSteeringWheel) == 1;
+    return read_value(prefs(), log(), keys::kCanShowSteeringWheel, &wheel_fault_) == flag::kYes;
 }
 
 bool BusController::sounds_allowed() const {
-    return prefs().get_int(keys::kMusicOn) == sound_flag::kPlays;
+    return !flag_says_silent(prefs(), keys::kMusicOn, log(), &music_fault_);
 }
 
 void BusController::physics_step() {
@@ -142,25 +144,25 @@ void BusController::load(FieldReader& r) {
             // A tuning that cannot be driven (a wheel radius of 0, ...) is not taken.
             if (const std::string why = physics::check(read); !why.empty())
                 throw std::runtime_error(why + "; the bus keeps its default tuning");
-            def = std::move(read);
+            physics().def = std::move(read);
         } catch (const std::exception& e) {
             r.error("def", e.what());
         }
     }
     r.read("busmove", busmove);
-    r.read("on_screen_controls", on_screen_controls);
+    r.read("on_screen_controls", on_screen().enabled);
     std::string s;
     r.read("steering", s);
     if (s == "wheel")
-        steering = SteeringInput::wheel;
+        player_input().steering = SteeringInput::wheel;
     else if (s == "buttons")
-        steering = SteeringInput::buttons;
+        player_input().steering = SteeringInput::buttons;
     else if (!s.empty())
         r.error("steering", "expected \"buttons\" or \"wheel\"");
-    r.ref("engine_sound", engine_sound);
-    r.ref("wind_sound", wind_sound);
-    r.ref("skid_sound", skid_sound);
-    r.ref("effects_sound", effects_sound);
+    r.ref("engine_sound", sounds().engine_sound);
+    r.ref("wind_sound", sounds().wind_sound);
+    r.ref("skid_sound", sounds().skid_sound);
+    r.ref("effects_sound", sounds().effects_sound);
 }
 
 }  // namespace mr::game

@@ -5,6 +5,7 @@
 // switch and the sound setting.
 
 #include "platform/vehicle_controller.h"
+#include "state/keys.h"
 
 namespace mr {
 class FieldReader;
@@ -51,6 +52,11 @@ protected:
     bool sounds_allowed() const override;
     void physics_step() override;
     void computer_stopped() override;
+
+private:
+    // Keys read every frame log a bad value once, not sixty times a second.
+    FaultMemo drive_mode_fault_;
+    mutable FaultMemo wheel_fault_, music_fault_;
 };
 
 }  // namespace mr::game

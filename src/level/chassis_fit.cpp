@@ -31,7 +31,7 @@ void ChassisFit::awake() {
                      game_object().name());
         return;
     }
-    const physics::VehicleDef& def = vehicle->def;
+    const physics::VehicleDef& def = vehicle->physics().def;
     const Vec3 h = def.chassis_half_extents;
     const float ride = ride_height(def);
     transform().set_local_position(transform().local_position() + Vec3(0, ride + drop, 0));

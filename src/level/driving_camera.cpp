@@ -16,17 +16,13 @@ void DrivingCamera::start() {
     }
     a->clip = BgAudio;
     a->loop = true;
-    if (prefs().get_int(keys::kMusicOn) == sound_flag::kPlays) {
+    // A value that is neither 0 nor 1 is logged and counts as silent, as on every screen.
+    if (!flag_says_silent(prefs(), keys::kMusicOn, log())) {
         log().info("Playing the sound");
         a->play();
-    } else if (prefs().get_int(keys::kMusicOn) == sound_flag::kSilent) {
+    } else {
         log().info("Not Playing the sound");
         a->stop();
-    } else {
-        log().errorf(
-            "\"{}\" holds {}, which is neither 0 (plays) nor 1 (silent); the level "
-            "music is left as it is",
-            keys::kMusicOn, prefs().get_int(keys::kMusicOn));
     }
 }
 

@@ -4,12 +4,12 @@
 #include "platform/game_object.h"
 #include "platform/physics_components.h"
 #include "platform/store.h"
+#include "state/keys.h"
 
 namespace mr::game {
 
 namespace {
 constexpr double kGraceSeconds = 2.0;
-constexpr std::int32_t kWreckedCondition = 2;
 }  // namespace
 
 HealthForBus::HealthForBus() {
@@ -36,8 +36,8 @@ void HealthForBus::update() {
     if (CountForHealth >= 3 && !wrecked_) {
         wrecked_ = true;
         if (Health1) Health1->set_active(false);
-        prefs().set_int("LevelFailCond", kWreckedCondition);
-        game().scenes().load("LevelFailed");
+        prefs().set_int(keys::kLevelFailCond, fail_reason::kBusWrecked);
+        game().scenes().load(scene_names::kLevelFailed);
     }
 }
 

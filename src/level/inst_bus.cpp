@@ -16,7 +16,8 @@ void InstBus::start() {
         log().errorf("InstBus has {} buses; bus {} is not among them", Buses.size(), n);
         return;
     }
-    if (GameObject* bus = Buses[static_cast<std::size_t>(n - 1)].get()) bus->set_active(true);
+    if (GameObject* bus = Buses[static_cast<std::size_t>(n - kFirstBus)].get())
+        bus->set_active(true);
 }
 
 void InstBus::load(FieldReader& r) {

@@ -27,8 +27,8 @@ void write_level_start_keys(Game& game) {
     // Every level starts in the forward gear with the steering controls allowed. The
     // in-level HUD and the pop-up manager take these over once a level has them; until
     // then a level must still drive forwards when the accelerator is pressed.
-    game.prefs().set_int(keys::kDriveMode, 1);
-    game.prefs().set_int(keys::kCanShowSteeringWheel, 1);
+    game.prefs().set_int(keys::kDriveMode, keys::kDriveMode.first_run);
+    game.prefs().set_int(keys::kCanShowSteeringWheel, keys::kCanShowSteeringWheel.first_run);
 }
 
 void build_level_file(Game& game, const std::filesystem::path& file) {

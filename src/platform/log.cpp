@@ -29,7 +29,10 @@ void Log::write(LogLevel level, std::string_view text) {
                      text);
     }
     lines_.push_back(LogLine{level, std::string(text), frame_});
-    if (listener_) listener_(lines_.back());
+    if (listeners_.empty()) return;
+    // A copy: a listener that logs (or clears) may move the recorded lines.
+    const LogLine line = lines_.back();
+    listeners_.notify(line);
 }
 
 bool Log::contains_since(std::size_t from, std::string_view needle, std::size_t* found_at) const {

@@ -14,6 +14,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/listeners.h"
+
 namespace spdlog {
 class logger;
 }
@@ -67,9 +69,11 @@ public:
     void set_echo(bool echo) { echo_ = echo; }
     /// Frame number stamped on later lines.
     void set_frame(std::uint64_t frame) { frame_ = frame; }
-    /// Called for every new line (the headless trace listens here).
-    void set_listener(std::function<void(const LogLine&)> listener) {
-        listener_ = std::move(listener);
+    /// Calls `listener` for every new line until the subscription ends (the headless
+    /// trace listens here; any number may). A listener may log: its line reaches every
+    /// listener after the current line has reached them all.
+    Subscription subscribe(std::function<void(const LogLine&)> listener) {
+        return listeners_.subscribe(std::move(listener));
     }
 
 private:
@@ -77,7 +81,7 @@ private:
 
     std::shared_ptr<spdlog::logger> logger_;
     std::vector<LogLine> lines_;
-    std::function<void(const LogLine&)> listener_;
+    Listeners<const LogLine&> listeners_;
     std::uint64_t frame_ = 0;
     bool echo_ = true;
 };

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/listeners.h"
+
 namespace mr {
 
 class Log;
@@ -20,7 +22,7 @@ class Log;
 /// A stored value: an integer or a text.
 using StoreValue = std::variant<std::int32_t, std::string>;
 
-/// Reported for every write or delete (the headless trace listens to these).
+/// Reported for every write or delete (the headless trace, the HUD and the cloud save listen).
 struct StoreChange {
     std::string key;
     std::optional<StoreValue> value;  ///< empty when the key was deleted
@@ -44,18 +46,21 @@ public:
     /// Removes `key`; nothing happens when it is missing.
     virtual void delete_key(std::string_view key) = 0;
 
-    /// Called after every write and delete.
-    void set_listener(std::function<void(const StoreChange&)> listener) {
-        listener_ = std::move(listener);
+    /// Calls `listener` after every write and delete until the subscription ends. Any
+    /// number may listen; see platform/listeners.h for changes during a notification.
+    Subscription subscribe(std::function<void(const StoreChange&)> listener) {
+        return listeners_.subscribe(std::move(listener));
     }
 
 protected:
     void notify(std::string_view key, std::optional<StoreValue> value) {
-        if (listener_) listener_(StoreChange{std::string(key), std::move(value)});
+        if (listeners_.empty()) return;
+        const StoreChange change{std::string(key), std::move(value)};
+        listeners_.notify(change);
     }
 
 private:
-    std::function<void(const StoreChange&)> listener_;
+    Listeners<const StoreChange&> listeners_;
 };
 
 /// Opens the game's store in `data_dir` (created when missing). Never fails: a file that

@@ -1,6 +1,7 @@
 #include "state/keys.h"
 
 #include <cstdint>
+#include <limits>
 
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -9,8 +10,8 @@
 namespace mr::game {
 
 namespace {
-void set_if_missing(KeyValueStore& prefs, std::string_view key, std::int32_t value) {
-    if (!prefs.has_key(key)) prefs.set_int(key, value);
+void set_if_missing(KeyValueStore& prefs, const IntKey& key) {
+    if (!prefs.has_key(key)) prefs.set_int(key, key.first_run);
 }
 }  // namespace
 
@@ -32,34 +33,50 @@ std::string level_scene(int level_number) {
     return "Level" + std::to_string(level_number);
 }
 
-std::optional<int> selected_language(const KeyValueStore& prefs, Log& log) {
-    const int n = prefs.get_int(keys::kSelectedLanguage);
-    if (n >= language::kEnglish && n <= language::kCount) return n;
-    if (n != 0) {
-        log.errorf(
-            "\"{}\" holds {}, which is no language number (1 to {}); keeping the scene texts",
-            keys::kSelectedLanguage, n, language::kCount);
+std::optional<std::int32_t> read(const KeyValueStore& prefs, Log& log, const IntKey& key,
+                                 FaultMemo* memo) {
+    return read(prefs, log, key, key.name, memo);
+}
+
+std::optional<std::int32_t> read(const KeyValueStore& prefs, Log& log, const IntKey& key,
+                                 std::string_view name, FaultMemo* memo) {
+    if (!prefs.has_key(name)) return key.holds(0) ? std::optional<std::int32_t>(0) : key.fallback;
+    const std::int32_t v = prefs.get_int(name);
+    // A key holding a text reads the fallback of get_int, whatever is asked for.
+    const bool text = v != prefs.get_int(name, v == 0 ? 1 : 0);
+    if (!text && key.holds(v)) {
+        if (memo) memo->logged.reset();
+        return v;
     }
+    // A text is remembered as a value no integer key holds.
+    const std::int32_t seen = text ? std::numeric_limits<std::int32_t>::min() : v;
+    if (!memo || memo->logged != seen) {
+        if (text)
+            log.errorf("\"{}\" holds the text \"{}\", which is no {}; {}", name,
+                       prefs.get_string(name), key.values, key.otherwise);
+        else
+            log.errorf("\"{}\" holds {}, which is no {}; {}", name, v, key.values, key.otherwise);
+        if (memo) memo->logged = seen;
+    }
+    return key.fallback;
+}
+
+std::int32_t read_value(const KeyValueStore& prefs, Log& log, const IntKey& key, FaultMemo* memo) {
+    return read(prefs, log, key, memo).value_or(key.first_run);
+}
+
+std::optional<int> selected_language(const KeyValueStore& prefs, Log& log) {
+    const std::int32_t n = read_value(prefs, log, keys::kSelectedLanguage);
+    if (n >= language::kEnglish && n <= language::kCount) return n;
     return std::nullopt;
 }
 
 int selected_bus(const KeyValueStore& prefs, Log& log) {
-    const int n = prefs.get_int(keys::kSelectedBusNo);
-    if (n >= 1 && n <= kBusCount) return n;
-    log.errorf("\"{}\" holds {}, which is no bus number (1 to {}); driving bus 1",
-               keys::kSelectedBusNo, n, kBusCount);
-    return 1;
+    return read_value(prefs, log, keys::kSelectedBusNo);
 }
 
-bool flag_says_silent(const KeyValueStore& prefs, std::string_view key, Log& log) {
-    const int v = prefs.get_int(key);
-    if (v == sound_flag::kPlays) return false;
-    if (v != sound_flag::kSilent) {
-        log.errorf(
-            "\"{}\" holds {}, which is neither 0 (plays) nor 1 (silent); taking it as silent", key,
-            v);
-    }
-    return true;
+bool flag_says_silent(const KeyValueStore& prefs, const IntKey& key, Log& log, FaultMemo* memo) {
+    return read_value(prefs, log, key, memo) != sound_flag::kPlays;
 }
 
 std::optional<bool> parse_switch_text(std::string_view text) {
@@ -70,34 +87,36 @@ std::optional<bool> parse_switch_text(std::string_view text) {
 
 void write_launch_defaults(KeyValueStore& prefs) {
     // Sound, music and the control type start afresh at every launch.
-    prefs.set_int(keys::kMusicOn, sound_flag::kPlays);
-    prefs.set_int(keys::kSoundOn, sound_flag::kPlays);
-    prefs.set_int(keys::kControltypeSelected, control_type::kButtons);
+    prefs.set_int(keys::kMusicOn, keys::kMusicOn.first_run);
+    prefs.set_int(keys::kSoundOn, keys::kSoundOn.first_run);
+    prefs.set_int(keys::kControltypeSelected, keys::kControltypeSelected.first_run);
     write_progress_defaults(prefs);
     write_bus_color_defaults(prefs);
 }
 
 void write_progress_defaults(KeyValueStore& prefs) {
-    set_if_missing(prefs, keys::kIntroLevelIsDone, 0);
-    set_if_missing(prefs, keys::kSelectedBusNo, 1);
-    set_if_missing(prefs, keys::kUnlockedLevels, kFirstLevel);
+    set_if_missing(prefs, keys::kIntroLevelIsDone);
+    set_if_missing(prefs, keys::kSelectedBusNo);
+    set_if_missing(prefs, keys::kUnlockedLevels);
 }
 
 void write_bus_color_defaults(KeyValueStore& prefs) {
     // "Bus1Color" stands for all eight: deleting it resets every bus to colour 1.
-    if (prefs.has_key(keys::bus_color(1))) return;
-    for (int n = 1; n <= kBusCount; ++n) prefs.set_int(keys::bus_color(n), 1);
+    if (prefs.has_key(keys::bus_color(kFirstBus))) return;
+    for (int n = kFirstBus; n <= kBusCount; ++n)
+        prefs.set_int(keys::bus_color(n), keys::kBusColor.first_run);
 }
 
 void write_garage_defaults(KeyValueStore& prefs) {
-    set_if_missing(prefs, keys::kTotalCoins, 0);
-    set_if_missing(prefs, keys::bus(1), 1);
+    set_if_missing(prefs, keys::kTotalCoins);
+    // Bus 1 is owned from the start; the others are bought.
+    if (!prefs.has_key(keys::bus(kFirstBus))) prefs.set_int(keys::bus(kFirstBus), flag::kYes);
     write_bus_color_defaults(prefs);
 }
 
 void write_level_list_defaults(KeyValueStore& prefs) {
-    set_if_missing(prefs, keys::kSelectedLevel, kFirstLevel);
-    set_if_missing(prefs, keys::kUnlockedLevels, kFirstLevel);
+    set_if_missing(prefs, keys::kSelectedLevel);
+    set_if_missing(prefs, keys::kUnlockedLevels);
     prefs.set_int(keys::kSelectedLevel, prefs.get_int(keys::kUnlockedLevels));
 }
 

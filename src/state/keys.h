@@ -1,9 +1,14 @@
 #pragma once
-// The persistent keys every screen and level component reads and writes, the numbering
-// constants the keys and scene names are built from, and the default writers that each
-// screen runs when it opens. Every component names its keys through this header, never
-// through a literal of its own.
+// The persistent keys every screen and level component reads and writes, each declared
+// once with its type, the values it may hold, what readers do with any other value, what
+// the game writes when it is missing and who writes it; the numbering constants and named
+// values the keys and scene names are built from; the readers that check a stored value;
+// and the default writers that each screen runs when it opens. Every component names its
+// keys and their values through this header, never through a literal of its own.
 
+#include <array>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,9 +38,11 @@ inline constexpr int kDutch = 10;
 inline constexpr int kCount = 10;
 }  // namespace language
 
-/// Buses are numbered 1 to kBusCount.
+/// Buses are numbered kFirstBus to kBusCount.
+inline constexpr int kFirstBus = 1;
 inline constexpr int kBusCount = 8;
-/// Colours of a bus are numbered 1 to kColorsPerBus; colour 1 is always available.
+/// Colours of a bus are numbered kFirstColor to kColorsPerBus; colour 1 is always available.
+inline constexpr int kFirstColor = 1;
 inline constexpr int kColorsPerBus = 5;
 /// The first level number; level N is the scene level_scene(N).
 inline constexpr int kFirstLevel = 1;
@@ -60,56 +67,475 @@ inline constexpr std::string_view kFalse = "False";
 inline constexpr std::string_view kFirstRun = "true";
 }  // namespace switch_text
 
-// --- key names ---------------------------------------------------------------------
+// --- how a key is declared ------------------------------------------------------------
+
+/// An integer key, declared once: its name, the stored values with a meaning, what readers
+/// take for any other value, what the game writes when it is missing, and who writes it.
+struct IntKey {
+    std::string_view name;
+    /// The stored values with a meaning: lo to hi.
+    std::int32_t lo = 0, hi = 1;
+    /// What a reader takes for a stored value outside lo to hi; nullopt: the reader keeps
+    /// what it has (a screen its scene texts, a bus its direction).
+    std::optional<std::int32_t> fallback;
+    /// What the default writers write when the key is missing (a missing key reads 0).
+    std::int32_t first_run = 0;
+    /// What the values are, for the log ("bus number (1 to 8)").
+    std::string_view values;
+    /// What the readers do with a value outside lo to hi, for the log.
+    std::string_view otherwise;
+    /// Who writes it.
+    std::string_view written_by;
+
+    constexpr operator std::string_view() const { return name; }
+    constexpr bool holds(std::int32_t v) const { return v >= lo && v <= hi; }
+};
+
+/// A text key, declared once.
+struct TextKey {
+    std::string_view name;
+    /// What the default writers write when it is missing (a missing key reads "").
+    std::string_view first_run;
+    /// What the texts are.
+    std::string_view values;
+    /// Who writes it.
+    std::string_view written_by;
+
+    constexpr operator std::string_view() const { return name; }
+};
+
+/// Remembers the faulty value a reader logged last for one key, so that a reader that
+/// reads every frame logs a fault once (and again when the value changes).
+struct FaultMemo {
+    std::optional<std::int32_t> logged;
+};
+
+// --- values with a meaning -----------------------------------------------------------
+
+/// Plain flags (0 or 1): "CanClickPause", "CanShowSteeringWheel", "IntroLevelIsDone", ...
+namespace flag {
+inline constexpr std::int32_t kNo = 0;
+inline constexpr std::int32_t kYes = 1;
+}  // namespace flag
+
+/// "DriveMode": the direction the accelerator drives the bus.
+namespace drive_mode {
+inline constexpr std::int32_t kReverse = 0;
+inline constexpr std::int32_t kDrive = 1;
+}  // namespace drive_mode
+
+/// "LevelFailCond": why the last level failed.
+namespace fail_reason {
+inline constexpr std::int32_t kTimeRanOut = 1;
+inline constexpr std::int32_t kBusWrecked = 2;
+}  // namespace fail_reason
+
+/// "CanLevelFail".
+namespace level_fail {
+inline constexpr std::int32_t kMayFail = 0;
+inline constexpr std::int32_t kCompleting = 1;
+}  // namespace level_fail
+
+/// The tutorial pop-up states "TimePopup", "TaskPref", "CameraPopUp".
+namespace popup_state {
+inline constexpr std::int32_t kArmed = 1;
+inline constexpr std::int32_t kRequested = 2;
+inline constexpr std::int32_t kDone = 3;
+}  // namespace popup_state
+
+/// "FirstTimePickedUp": the tutorial pop-up after the first pick-up.
+namespace first_pick_up {
+inline constexpr std::int32_t kArmed = 1;
+inline constexpr std::int32_t kFirstChildSeated = 2;
+inline constexpr std::int32_t kDismissed = 3;
+inline constexpr std::int32_t kTutorialEnded = 4;
+}  // namespace first_pick_up
+
+/// The puzzle counters "CountForPuzzle" and "DeerPuzzleCount" run 1 to 4.
+inline constexpr std::int32_t kPuzzleVariants = 4;
+
+// --- the keys --------------------------------------------------------------------------
 
 namespace keys {
+inline constexpr std::int32_t kNoLimit = std::numeric_limits<std::int32_t>::max();
+
 // settings and progress
-inline constexpr std::string_view kSelectedLanguage = "SelectedLanguage";
-inline constexpr std::string_view kMusicOn = "MusicOn";
-inline constexpr std::string_view kSoundOn = "SoundOn";
-inline constexpr std::string_view kMusicSwitch = "music";
-inline constexpr std::string_view kSoundSwitch = "sound";
-inline constexpr std::string_view kInitialPrefs = "InitialPrefs";
-inline constexpr std::string_view kControltypeSelected = "ControltypeSelected";
-inline constexpr std::string_view kIntroLevelIsDone = "IntroLevelIsDone";
-inline constexpr std::string_view kUnlockedLevels = "UnlockedLevels";
-inline constexpr std::string_view kSelectedLevel = "SelectedLevel";
-inline constexpr std::string_view kSelectedBusNo = "SelectedBusNo";
-inline constexpr std::string_view kTotalCoins = "TotalCoins";
+inline constexpr IntKey kSelectedLanguage{
+    .name = "SelectedLanguage",
+    .lo = 0,
+    .hi = language::kCount,
+    .fallback = 0,
+    .first_run = 0,
+    .values = "language number (1 to 10, 0 before one is chosen)",
+    .otherwise = "keeping the scene texts",
+    .written_by = "language screen: English when it opens, then the language chosen"};
+inline constexpr IntKey kMusicOn{
+    .name = "MusicOn",
+    .lo = sound_flag::kPlays,
+    .hi = sound_flag::kSilent,
+    .fallback = sound_flag::kSilent,
+    .first_run = sound_flag::kPlays,
+    .values = "music flag (0 plays, 1 silent)",
+    .otherwise = "taking it as silent",
+    .written_by = "launch screen (0 at every launch), the menu's music switch"};
+inline constexpr IntKey kSoundOn{
+    .name = "SoundOn",
+    .lo = sound_flag::kPlays,
+    .hi = sound_flag::kSilent,
+    .fallback = sound_flag::kSilent,
+    .first_run = sound_flag::kPlays,
+    .values = "sound flag (0 plays, 1 silent)",
+    .otherwise = "taking it as silent",
+    .written_by = "launch screen (0 at every launch), the menu's sound switch"};
+inline constexpr TextKey kMusicSwitch{
+    .name = "music",
+    .first_run = switch_text::kFirstRun,
+    .values = "the menu's music switch, \"True\" or \"False\"",
+    .written_by = "menu: \"true\" on its first visit, then the music switch"};
+inline constexpr TextKey kSoundSwitch{
+    .name = "sound",
+    .first_run = switch_text::kFirstRun,
+    .values = "the menu's sound switch, \"True\" or \"False\"",
+    .written_by = "menu: \"true\" on its first visit, then the sound switch"};
+inline constexpr IntKey kInitialPrefs{
+    .name = "InitialPrefs",
+    .lo = flag::kNo,
+    .hi = flag::kYes,
+    .fallback = flag::kYes,
+    .first_run = flag::kYes,
+    .values = "first-visit flag (1 once the menu wrote its switches)",
+    .otherwise = "taking the switches as written, so they are not written again",
+    .written_by = "menu, on its first visit"};
+inline constexpr IntKey kControltypeSelected{
+    .name = "ControltypeSelected",
+    .lo = control_type::kButtons,
+    .hi = control_type::kSteeringWheel,
+    .fallback = std::nullopt,
+    .first_run = control_type::kButtons,
+    .values = "control type (1 buttons, 2 steering wheel)",
+    .otherwise = "the settings mark no control type and a bus keeps its scene's steering",
+    .written_by = "launch screen (1 at every launch), menu (1 when missing), settings"};
+inline constexpr IntKey kIntroLevelIsDone{
+    .name = "IntroLevelIsDone",
+    .lo = flag::kNo,
+    .hi = flag::kYes,
+    .fallback = std::nullopt,
+    .first_run = flag::kNo,
+    .values = "tutorial flag (0 or 1)",
+    .otherwise = "\"Play\" stays on the menu",
+    .written_by = "launch screen and menu (0 when missing), level complete (1)"};
+inline constexpr IntKey kUnlockedLevels{
+    .name = "UnlockedLevels",
+    .lo = kFirstLevel,
+    .hi = kNoLimit,
+    .fallback = kFirstLevel,
+    .first_run = kFirstLevel,
+    .values = "level number (1 or more)",
+    .otherwise = "taking level 1",
+    .written_by = "launch screen, menu and level list (1 when missing), level complete (+1)"};
+inline constexpr IntKey kSelectedLevel{
+    .name = "SelectedLevel",
+    .lo = kFirstLevel,
+    .hi = kNoLimit,
+    .fallback = kFirstLevel,
+    .first_run = kFirstLevel,
+    .values = "level number (1 or more)",
+    .otherwise = "taking level 1",
+    .written_by = "level list (1 when missing, then \"UnlockedLevels\" each time it opens)"};
+inline constexpr IntKey kSelectedBusNo{
+    .name = "SelectedBusNo",
+    .lo = kFirstBus,
+    .hi = kBusCount,
+    .fallback = kFirstBus,
+    .first_run = kFirstBus,
+    .values = "bus number (1 to 8)",
+    .otherwise = "driving bus 1",
+    .written_by = "launch screen and menu (1 when missing), garage (on \"Play\")"};
+inline constexpr IntKey kTotalCoins{
+    .name = "TotalCoins",
+    .lo = 0,
+    .hi = kNoLimit,
+    .fallback = 0,
+    .first_run = 0,
+    .values = "coin balance (0 or more)",
+    .otherwise = "taking no coins",
+    .written_by =
+        "garage (0 when missing; purchases), level complete, daily bonus, rewarded "
+        "video"};
+
+// keys built from bus and colour numbers (names show the pattern; see bus() and the
+// builders below)
+inline constexpr IntKey kBusOwned{
+    .name = "Bus<N>",
+    .lo = flag::kNo,
+    .hi = flag::kYes,
+    .fallback = flag::kNo,
+    .first_run = flag::kNo,
+    .values = "bus owned flag (0 or 1)",
+    .otherwise = "the bus counts as not owned",
+    .written_by = "garage (\"Bus1\" = 1 when missing, the others stay missing; purchases)"};
+inline constexpr IntKey kBusColor{
+    .name = "Bus<N>Color",
+    .lo = kFirstColor,
+    .hi = kColorsPerBus,
+    .fallback = kFirstColor,
+    .first_run = kFirstColor,
+    .values = "colour number (1 to 5)",
+    .otherwise = "painting colour 1",
+    .written_by =
+        "launch screen and garage (all eight = 1 when \"Bus1Color\" is missing), "
+        "garage (choice)"};
+inline constexpr IntKey kBusColorBought{.name = "Bus<N>Color<M>",
+                                        .lo = flag::kNo,
+                                        .hi = flag::kYes,
+                                        .fallback = flag::kNo,
+                                        .first_run = flag::kNo,
+                                        .values = "colour bought flag (0 or 1)",
+                                        .otherwise = "the colour counts as not bought",
+                                        .written_by = "garage (purchases)"};
 
 // daily bonus
-inline constexpr std::string_view kTotalDays = "TotalDays";
-inline constexpr std::string_view kDifferentDate = "DifferentDate";
-inline constexpr std::string_view kPreviousvalue = "Previousvalue";
-inline constexpr std::string_view kCurrentDayCount = "CurrentDayCount";
-inline constexpr std::string_view kCallTheDailyBonus = "CallTheDailyBonus";
+inline constexpr IntKey kTotalDays{.name = "TotalDays",
+                                   .lo = 0,
+                                   .hi = 31,
+                                   .fallback = 0,
+                                   .first_run = 0,
+                                   .values = "day of the month (0 to 31)",
+                                   .otherwise = "starting the calendar afresh",
+                                   .written_by = "daily bonus"};
+inline constexpr IntKey kDifferentDate{.name = "DifferentDate",
+                                       .lo = -31,
+                                       .hi = 31,
+                                       .fallback = 0,
+                                       .first_run = 0,
+                                       .values = "day difference (-31 to 31)",
+                                       .otherwise = "starting the calendar afresh",
+                                       .written_by = "daily bonus"};
+inline constexpr IntKey kPreviousvalue{.name = "Previousvalue",
+                                       .lo = -31,
+                                       .hi = 32,
+                                       .fallback = 0,
+                                       .first_run = 0,
+                                       .values = "day index (-31 to 32)",
+                                       .otherwise = "starting the calendar afresh",
+                                       .written_by = "daily bonus"};
+inline constexpr IntKey kCurrentDayCount{.name = "CurrentDayCount",
+                                         .lo = 0,
+                                         .hi = kNoLimit,
+                                         .fallback = 0,
+                                         .first_run = 0,
+                                         .values = "streak day (0 or more)",
+                                         .otherwise = "starting a new streak",
+                                         .written_by = "daily bonus"};
+inline constexpr IntKey kCallTheDailyBonus{.name = "CallTheDailyBonus",
+                                           .lo = flag::kNo,
+                                           .hi = flag::kYes,
+                                           .fallback = flag::kNo,
+                                           .first_run = flag::kNo,
+                                           .values = "bonus waiting flag (0 or 1)",
+                                           .otherwise = "no bonus waits",
+                                           .written_by = "daily bonus"};
 
-// per level
-inline constexpr std::string_view kTimePopup = "TimePopup";
-inline constexpr std::string_view kTaskPref = "TaskPref";
-inline constexpr std::string_view kCameraPopUp = "CameraPopUp";
-inline constexpr std::string_view kFirstTimePickedUp = "FirstTimePickedUp";
-inline constexpr std::string_view kCanClickPause = "CanClickPause";
-inline constexpr std::string_view kCanLevelFail = "CanLevelFail";
-inline constexpr std::string_view kLevelFailCond = "LevelFailCond";
-inline constexpr std::string_view kCanShowSteeringWheel = "CanShowSteeringWheel";
-inline constexpr std::string_view kDriveMode = "DriveMode";
-inline constexpr std::string_view kPauseClick = "PauseClick";
-inline constexpr std::string_view kCanCallLevelComp = "CanCallLevelComp";
-inline constexpr std::string_view kCanFitThePuzzle = "CanFitThePuzzle";
+// per level (written afresh during every level)
+inline constexpr IntKey kTimePopup{.name = "TimePopup",
+                                   .lo = 0,
+                                   .hi = popup_state::kDone,
+                                   .fallback = popup_state::kDone,
+                                   .first_run = popup_state::kArmed,
+                                   .values = "pop-up state (1 armed, 2 requested, 3 done)",
+                                   .otherwise = "the pop-up counts as done",
+                                   .written_by = "pop-up manager"};
+inline constexpr IntKey kTaskPref{.name = "TaskPref",
+                                  .lo = 0,
+                                  .hi = popup_state::kDone,
+                                  .fallback = popup_state::kDone,
+                                  .first_run = popup_state::kArmed,
+                                  .values = "pop-up state (1 armed, 2 requested, 3 done)",
+                                  .otherwise = "the pop-up counts as done",
+                                  .written_by = "pop-up manager"};
+inline constexpr IntKey kCameraPopUp{.name = "CameraPopUp",
+                                     .lo = 0,
+                                     .hi = popup_state::kDone,
+                                     .fallback = popup_state::kDone,
+                                     .first_run = popup_state::kArmed,
+                                     .values = "pop-up state (1 armed, 2 requested, 3 done)",
+                                     .otherwise = "the pop-up counts as done",
+                                     .written_by = "pop-up manager"};
+inline constexpr IntKey kFirstTimePickedUp{
+    .name = "FirstTimePickedUp",
+    .lo = 0,
+    .hi = first_pick_up::kTutorialEnded,
+    .fallback = first_pick_up::kTutorialEnded,
+    .first_run = first_pick_up::kArmed,
+    .values = "tutorial pick-up state (1 armed, 2 first child seated, 3 dismissed, 4 ended)",
+    .otherwise = "the tutorial counts as ended",
+    .written_by = "pop-up manager, the first child seated"};
+inline constexpr IntKey kCanClickPause{.name = "CanClickPause",
+                                       .lo = flag::kNo,
+                                       .hi = flag::kYes,
+                                       .fallback = flag::kNo,
+                                       .first_run = flag::kNo,
+                                       .values = "flag (0 or 1)",
+                                       .otherwise = "the back key does not pause",
+                                       .written_by = "pop-up manager, the HUD"};
+inline constexpr IntKey kCanLevelFail{
+    .name = "CanLevelFail",
+    .lo = level_fail::kMayFail,
+    .hi = level_fail::kCompleting,
+    .fallback = level_fail::kMayFail,
+    .first_run = level_fail::kMayFail,
+    .values = "flag (0 the countdown may fail the level, 1 it is being completed)",
+    .otherwise = "the countdown may still fail the level",
+    .written_by = "pop-up manager (0 when a level starts), drop-off (1)"};
+inline constexpr IntKey kLevelFailCond{.name = "LevelFailCond",
+                                       .lo = fail_reason::kTimeRanOut,
+                                       .hi = fail_reason::kBusWrecked,
+                                       .fallback = std::nullopt,
+                                       .first_run = 0,
+                                       .values = "failure reason (1 time ran out, 2 bus wrecked)",
+                                       .otherwise = "showing no reason",
+                                       .written_by = "countdown (1), bus damage (2)"};
+inline constexpr IntKey kCanShowSteeringWheel{
+    .name = "CanShowSteeringWheel",
+    .lo = flag::kNo,
+    .hi = flag::kYes,
+    .fallback = flag::kNo,
+    .first_run = flag::kYes,
+    .values = "flag (0 or 1)",
+    .otherwise = "no steering wheel is shown",
+    .written_by = "level start (1), pop-ups, boarding and delivery"};
+inline constexpr IntKey kDriveMode{
+    .name = "DriveMode",
+    .lo = drive_mode::kReverse,
+    .hi = drive_mode::kDrive,
+    .fallback = std::nullopt,
+    .first_run = drive_mode::kDrive,
+    .values = "drive mode (1 drive, 0 reverse)",
+    .otherwise = "the bus keeps its direction",
+    .written_by = "the HUD: 1 when a level starts, then its drive and reverse buttons"};
+inline constexpr IntKey kPauseClick{.name = "PauseClick",
+                                    .lo = flag::kNo,
+                                    .hi = flag::kYes,
+                                    .fallback = flag::kNo,
+                                    .first_run = flag::kNo,
+                                    .values = "flag (0 or 1)",
+                                    .otherwise = "the pause control does not work",
+                                    .written_by = "driver walk-in"};
+inline constexpr IntKey kCanCallLevelComp{.name = "CanCallLevelComp",
+                                          .lo = flag::kNo,
+                                          .hi = flag::kYes,
+                                          .fallback = flag::kNo,
+                                          .first_run = flag::kNo,
+                                          .values = "flag (0 or 1)",
+                                          .otherwise = "the children have not left yet",
+                                          .written_by = "drop-off"};
+inline constexpr IntKey kCanFitThePuzzle{.name = "CanFitThePuzzle",
+                                         .lo = flag::kNo,
+                                         .hi = flag::kYes,
+                                         .fallback = flag::kNo,
+                                         .first_run = flag::kNo,
+                                         .values = "flag (0 or 1)",
+                                         .otherwise = "the puzzle accepts no piece",
+                                         .written_by = "sequence puzzle"};
 
 // other game keys
-inline constexpr std::string_view kCountForPuzzle = "CountForPuzzle";
-inline constexpr std::string_view kDeerPuzzleCount = "DeerPuzzleCount";
-inline constexpr std::string_view kLanguageIndex = "LanguageIndex";
+inline constexpr IntKey kCountForPuzzle{.name = "CountForPuzzle",
+                                        .lo = 1,
+                                        .hi = kPuzzleVariants,
+                                        .fallback = 1,
+                                        .first_run = 1,
+                                        .values = "puzzle counter (1 to 4)",
+                                        .otherwise = "taking 1",
+                                        .written_by = "level complete (\"Next\")"};
+inline constexpr IntKey kDeerPuzzleCount{.name = "DeerPuzzleCount",
+                                         .lo = 1,
+                                         .hi = kPuzzleVariants,
+                                         .fallback = 1,
+                                         .first_run = 1,
+                                         .values = "puzzle variant (1 to 4)",
+                                         .otherwise = "taking 1",
+                                         .written_by = "sequence puzzle"};
+inline constexpr IntKey kLanguageIndex{
+    .name = "LanguageIndex",
+    .lo = 0,
+    .hi = language::kCount - 1,
+    .fallback = 0,
+    .first_run = 0,
+    .values = "text table column (0 to 9)",
+    .otherwise = "taking the first column",
+    .written_by = "the key-based text system (from the device's language, then the chooser)"};
 
 // service layer
-inline constexpr std::string_view kPlayerName = "player_name";
-inline constexpr std::string_view kLoginPageAutheticationType = "login_page_authetication_type";
-inline constexpr std::string_view kPreviousPkg = "previous_pkg";
-inline constexpr std::string_view kLastDownloadTime = "last_download_time";
-inline constexpr std::string_view kNotificationIds = "NotificationIds";
-inline constexpr std::string_view kCountIncreasedOnInstall = "CountIncreasedOnInstall";
+inline constexpr TextKey kPlayerName{.name = "player_name",
+                                     .first_run = "",
+                                     .values = "the signed-in player's name",
+                                     .written_by = "sign-in (deleted at sign-out)"};
+inline constexpr IntKey kLoginPageAutheticationType{.name = "login_page_authetication_type",
+                                                    .lo = 0,
+                                                    .hi = kNoLimit,
+                                                    .fallback = std::nullopt,
+                                                    .first_run = 0,
+                                                    .values = "login type number",
+                                                    .otherwise = "taking no sign-in",
+                                                    .written_by = "sign-in (deleted at sign-out)"};
+inline constexpr TextKey kPreviousPkg{
+    .name = "previous_pkg",
+    .first_run = "",
+    .values = "application identifier of the house ad downloaded last",
+    .written_by = "house ad"};
+inline constexpr TextKey kLastDownloadTime{.name = "last_download_time",
+                                           .first_run = "",
+                                           .values = "time of the last house ad download",
+                                           .written_by = "house ad"};
+inline constexpr TextKey kNotificationIds{
+    .name = "NotificationIds",
+    .first_run = "",
+    .values = "scheduled notification identifiers, each followed by \"#\"",
+    .written_by = "local notifications"};
+inline constexpr TextKey kCountIncreasedOnInstall{
+    .name = "CountIncreasedOnInstall",
+    .first_run = "",
+    .values = "\"Increased\" once the install was counted",
+    .written_by = "start-up"};
+
+/// Every integer key, and every text key, declared above.
+inline constexpr auto kAllIntKeys = std::to_array<const IntKey*>({&kSelectedLanguage,
+                                                                  &kMusicOn,
+                                                                  &kSoundOn,
+                                                                  &kInitialPrefs,
+                                                                  &kControltypeSelected,
+                                                                  &kIntroLevelIsDone,
+                                                                  &kUnlockedLevels,
+                                                                  &kSelectedLevel,
+                                                                  &kSelectedBusNo,
+                                                                  &kTotalCoins,
+                                                                  &kBusOwned,
+                                                                  &kBusColor,
+                                                                  &kBusColorBought,
+                                                                  &kTotalDays,
+                                                                  &kDifferentDate,
+                                                                  &kPreviousvalue,
+                                                                  &kCurrentDayCount,
+                                                                  &kCallTheDailyBonus,
+                                                                  &kTimePopup,
+                                                                  &kTaskPref,
+                                                                  &kCameraPopUp,
+                                                                  &kFirstTimePickedUp,
+                                                                  &kCanClickPause,
+                                                                  &kCanLevelFail,
+                                                                  &kLevelFailCond,
+                                                                  &kCanShowSteeringWheel,
+                                                                  &kDriveMode,
+                                                                  &kPauseClick,
+                                                                  &kCanCallLevelComp,
+                                                                  &kCanFitThePuzzle,
+                                                                  &kCountForPuzzle,
+                                                                  &kDeerPuzzleCount,
+                                                                  &kLanguageIndex,
+                                                                  &kLoginPageAutheticationType});
+inline constexpr auto kAllTextKeys = std::to_array<const TextKey*>(
+    {&kMusicSwitch, &kSoundSwitch, &kPlayerName, &kPreviousPkg, &kLastDownloadTime,
+     &kNotificationIds, &kCountIncreasedOnInstall});
 
 /// "Bus" + N: bus N is owned (1).
 std::string bus(int bus_number);
@@ -143,6 +569,20 @@ std::string level_scene(int level_number);
 
 // --- reading -----------------------------------------------------------------------
 
+/// The value of integer key `key` (stored under `name`, which differs from key.name only
+/// for the built keys "Bus" + N ...). A missing key is no fault: it reads 0 when 0 has a
+/// meaning, else the fallback. A stored value outside lo to hi is a data fault: it is
+/// logged with the key, the value, the values it may hold and what is done instead (once
+/// per value when a `memo` is given), and the key's fallback is returned. The stored
+/// value is left as it is.
+std::optional<std::int32_t> read(const KeyValueStore& prefs, Log& log, const IntKey& key,
+                                 FaultMemo* memo = nullptr);
+std::optional<std::int32_t> read(const KeyValueStore& prefs, Log& log, const IntKey& key,
+                                 std::string_view name, FaultMemo* memo = nullptr);
+/// read() for a key whose fallback is a value: always gives one.
+std::int32_t read_value(const KeyValueStore& prefs, Log& log, const IntKey& key,
+                        FaultMemo* memo = nullptr);
+
 /// "SelectedLanguage" as a language number 1 to 10, or nullopt when no language applies
 /// (0, never chosen; any other value is a data fault and is logged).
 std::optional<int> selected_language(const KeyValueStore& prefs, Log& log);
@@ -153,7 +593,8 @@ int selected_bus(const KeyValueStore& prefs, Log& log);
 
 /// True when the inverted flag `key` ("MusicOn" or "SoundOn") asks for silence. Values
 /// other than 0 and 1 are logged and count as silent, as no screen plays for them.
-bool flag_says_silent(const KeyValueStore& prefs, std::string_view key, Log& log);
+bool flag_says_silent(const KeyValueStore& prefs, const IntKey& key, Log& log,
+                      FaultMemo* memo = nullptr);
 
 /// A stored switch text read as a truth value ("true" or "false" in any letter case);
 /// nullopt for anything else.

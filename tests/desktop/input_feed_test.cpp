@@ -57,7 +57,7 @@ protected:
     }
     bool accelerator_pressed() {
         auto* bus = game::BusController::active(runner_->game());
-        return bus && bus->accelerator().pressed;
+        return bus && bus->on_screen().accelerator().pressed;
     }
     // Whether the drawn frame shows the accelerator pedal pressed in (darker).
     bool pedal_drawn_pressed() {

@@ -34,14 +34,14 @@ TEST_P(BusmoveOff, AcceleratorHasNoEffectAndThePedalShowsReleased) {
     press_on(pedal);
     run_for(3.0);
     EXPECT_LT(bus.speed_ms(), 0.05f);
-    EXPECT_FALSE(bus.accelerator().pressed);
-    EXPECT_EQ(bus.accelerator().input, 0.0f);
+    EXPECT_FALSE(bus.on_screen().accelerator().pressed);
+    EXPECT_EQ(bus.on_screen().accelerator().input, 0.0f);
 
     // Given back, the same held pedal drives at once.
     bus.busmove = true;
     run_for(2.0);
     EXPECT_GT(std::abs(bus.forward_speed()), 0.5f);
-    EXPECT_TRUE(bus.accelerator().pressed);
+    EXPECT_TRUE(bus.on_screen().accelerator().pressed);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDriveModes, BusmoveOff, ::testing::Values(1, 0));
@@ -73,6 +73,60 @@ TEST_F(BusTest, ReverseSelectedWhileRollingForwardDoesNotPushOn) {
     run_for(3.0);
     EXPECT_TRUE(bus.reversing);
     EXPECT_LT(bus.forward_speed(), -0.5f);
+}
+
+// The pedal held against the way the bus still rolls (the other direction was chosen
+// meanwhile) first brakes the roll, then drives the chosen way.
+struct AgainstTheRoll {
+    int rolling_mode, chosen_mode;
+    friend void PrintTo(const AgainstTheRoll& c, std::ostream* os) {
+        *os << "rolling in DriveMode " << c.rolling_mode << ", then DriveMode " << c.chosen_mode;
+    }
+};
+
+class PedalAgainstTheRoll : public BusTest, public ::testing::WithParamInterface<AgainstTheRoll> {};
+
+TEST_P(PedalAgainstTheRoll, BrakesTheRollThenDrivesTheChosenWay) {
+    const AgainstTheRoll c = GetParam();
+    BusController& bus = make_bus();
+    game.prefs().set_int("DriveMode", c.rolling_mode);
+    game.input().feed_key_down("up");
+    run_for(3.0);
+    // +1 along the first direction of travel.
+    const float along = c.rolling_mode == 1 ? 1.0f : -1.0f;
+    ASSERT_GT(along * bus.forward_speed(), 2.0f);
+    const float from = bus.transform().position().z;
+
+    game.prefs().set_int("DriveMode", c.chosen_mode);
+    run_for(3.0);
+    const float rolled_on = along * (bus.transform().position().z - from);
+    EXPECT_LT(rolled_on, 6.0f);
+    EXPECT_LT(along * bus.forward_speed(), -0.5f);  // now going the chosen way
+    EXPECT_EQ(bus.reversing, c.chosen_mode == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDirections, PedalAgainstTheRoll,
+                         ::testing::Values(AgainstTheRoll{0, 1}, AgainstTheRoll{1, 0}),
+                         [](const ::testing::TestParamInfo<AgainstTheRoll>& info) {
+                             return info.param.chosen_mode == 1
+                                        ? std::string("DriveWhileRollingBackwards")
+                                        : std::string("ReverseWhileRollingForwards");
+                         });
+
+TEST_F(BusTest, ADriveModeThatIsNeitherKeepsTheDirectionAndIsLoggedOnce) {
+    BusController& bus = make_bus();
+    game.prefs().set_int("DriveMode", 0);
+    game.input().feed_key_down("up");
+    run_for(2.0);
+    ASSERT_TRUE(bus.reversing);
+    game.prefs().set_int("DriveMode", 3);
+    run_for(2.0);
+    EXPECT_TRUE(bus.reversing);
+    EXPECT_LT(bus.forward_speed(), -0.5f);
+    std::size_t faults = 0;
+    for (const LogLine& l : game.log().lines())
+        faults += l.level == LogLevel::error && l.text.find("\"DriveMode\" holds 3") == 0;
+    EXPECT_EQ(faults, 1u);
 }
 
 TEST_F(BusTest, GearChangeZeroesTheAccelerator) {
@@ -130,9 +184,9 @@ TEST_F(BusTest, ControlTypeIsReadWhenTheBusIsCreated) {
         game.prefs().set_int("ControltypeSelected", stored);
         GameObject& o = game.create_object("Bus");
         BusController& bus = o.add_component<BusController>();
-        bus.steering = scene;  // as a scene file sets it before the bus awakes
+        bus.player_input().steering = scene;  // as a scene file sets it before the bus awakes
         game.flush();
-        EXPECT_EQ(bus.steering, want) << "ControltypeSelected " << stored;
+        EXPECT_EQ(bus.player_input().steering, want) << "ControltypeSelected " << stored;
         game.destroy(o);
         game.frame(kFrame);
     }
@@ -159,8 +213,8 @@ TEST_F(BusTest, SteeringWheelIsDrawnOnlyWhenEverythingAllowsIt) {
         {SteeringInput::buttons, false, false, 1, false, false},
     };
     for (const Case& c : cases) {
-        bus.steering = c.type;
-        bus.on_screen_controls = c.on_screen;
+        bus.player_input().steering = c.type;
+        bus.on_screen().enabled = c.on_screen;
         if (c.computer)
             bus.drive_by_computer({{0, 0, 0}, {0, 0, 50}}, 5.0f, Vec3(0, 0, 50));
         else
@@ -170,7 +224,7 @@ TEST_F(BusTest, SteeringWheelIsDrawnOnlyWhenEverythingAllowsIt) {
         SCOPED_TRACE(::testing::Message() << "wheel type " << (c.type == SteeringInput::wheel)
                                           << ", on screen " << c.on_screen << ", computer "
                                           << c.computer << ", CanShowSteeringWheel " << c.can_show);
-        EXPECT_EQ(bus.steering_wheel_shown(), c.wheel);
+        EXPECT_EQ(bus.on_screen().wheel_shown(), c.wheel);
         EXPECT_EQ(wheel.active_self(), c.wheel);
         EXPECT_EQ(left.active_self(), c.arrows);
         EXPECT_EQ(right.active_self(), c.arrows);
@@ -190,7 +244,7 @@ TEST_F(BusTest, TurningTheOnScreenWheelSteersThatWay) {
         game.input().feed_pointer_move(centre + Vec2(std::cos(a), std::sin(a)) * 100.0f);
         run_for(1.0 / 60);
     }
-    EXPECT_NEAR(bus.steering_wheel_angle(), 90.0f, 2.0f);
+    EXPECT_NEAR(bus.on_screen().wheel_angle(), 90.0f, 2.0f);
     EXPECT_GT(bus.controls().steer, 0.4f);
     game.input().feed_key_down("up");
     run_for(3.0);
@@ -198,7 +252,7 @@ TEST_F(BusTest, TurningTheOnScreenWheelSteersThatWay) {
     // Let go: the wheel springs back.
     game.input().feed_pointer_up();
     run_for(0.5);
-    EXPECT_EQ(bus.steering_wheel_angle(), 0.0f);
+    EXPECT_EQ(bus.on_screen().wheel_angle(), 0.0f);
 }
 
 TEST_F(BusTest, OneFingerHoldsThePedalWhileAnotherTurnsTheWheel) {
@@ -218,17 +272,17 @@ TEST_F(BusTest, OneFingerHoldsThePedalWhileAnotherTurnsTheWheel) {
         game.input().feed_touch(7, centre + Vec2(std::cos(a), std::sin(a)) * 100.0f);
         run_for(1.0 / 60);
     }
-    EXPECT_NEAR(bus.steering_wheel_angle(), 90.0f, 2.0f);
+    EXPECT_NEAR(bus.on_screen().wheel_angle(), 90.0f, 2.0f);
     EXPECT_GT(bus.controls().accelerator.input, 0.9f);
     // The pedal finger sliding about does not turn the wheel; lifting the wheel finger lets
     // it spring back.
     game.input().feed_pointer_move(pedal.get_component<Image>()->screen_rect().center() +
                                    Vec2(10, 10));
     run_for(1.0 / 60);
-    EXPECT_NEAR(bus.steering_wheel_angle(), 90.0f, 2.0f);
+    EXPECT_NEAR(bus.on_screen().wheel_angle(), 90.0f, 2.0f);
     game.input().feed_touch_up(7);
     run_for(0.5);
-    EXPECT_EQ(bus.steering_wheel_angle(), 0.0f);
+    EXPECT_EQ(bus.on_screen().wheel_angle(), 0.0f);
 }
 
 // --- sounds -------------------------------------------------------------------------------------
@@ -281,7 +335,7 @@ TEST_F(BusTest, TheComputerStopsEveryBusTypeWithItsCentreOnThePoint) {
         root.set_tag(std::string(level_names::kPlayerTag));
         root.transform().set_position({x, 2.4f, -100});
         BusController& bus = root.add_component<BusController>();
-        bus.def = type.def;
+        bus.physics().def = type.def;
         run_for(1.0);
         const Vec3 stop(x + 20, 0, 40);
         bus.drive_by_computer({{x, 0, -100}, {x, 0, -40}, {x + 20, 0, 0}, stop}, 11.0f, stop);
@@ -322,7 +376,7 @@ TEST_F(BusTest, ASceneTuningThatCannotBeDrivenKeepsTheDefault) {
     ASSERT_NE(o, nullptr);
     const BusController* bus = o->get_component<BusController>();
     ASSERT_NE(bus, nullptr);
-    EXPECT_EQ(nlohmann::json(bus->def), nlohmann::json(physics::VehicleDef{}));
+    EXPECT_EQ(nlohmann::json(bus->physics().def), nlohmann::json(physics::VehicleDef{}));
     bool logged = false;
     for (const LogLine& l : game.log().lines())
         logged |= l.level == LogLevel::error && l.text.find("radius") != std::string::npos;
@@ -343,13 +397,14 @@ TEST_F(BusTest, ANamedTuningIsTheGaragesTypeWithTheScenesChanges) {
     ASSERT_TRUE(catalog.load_file(std::string(MR_DEFAULT_ASSET_DIR) + "/vehicles/bus_types.json",
                                   "bus_types", game.log()));
     physics::VehicleDef want = catalog.find("Minibus")->def;
-    EXPECT_EQ(nlohmann::json(game.find_any("Plain")->get_component<BusController>()->def),
+    EXPECT_EQ(nlohmann::json(game.find_any("Plain")->get_component<BusController>()->physics().def),
               nlohmann::json(want));
     want.mass = 9000;
-    EXPECT_EQ(nlohmann::json(game.find_any("Heavy")->get_component<BusController>()->def),
+    EXPECT_EQ(nlohmann::json(game.find_any("Heavy")->get_component<BusController>()->physics().def),
               nlohmann::json(want));
-    EXPECT_EQ(nlohmann::json(game.find_any("Unknown")->get_component<BusController>()->def),
-              nlohmann::json(physics::VehicleDef{}));
+    EXPECT_EQ(
+        nlohmann::json(game.find_any("Unknown")->get_component<BusController>()->physics().def),
+        nlohmann::json(physics::VehicleDef{}));
     EXPECT_TRUE(game.log().contains("no bus type \"Hovercraft\""));
 }
 

@@ -44,8 +44,8 @@ protected:
         engine = &game.create_object("EngineSound", &root).add_component<AudioSource>();
         effects = &game.create_object("EffectsSound", &root).add_component<AudioSource>();
         engine->clip = "engine_loop";
-        bus.engine_sound = engine;
-        bus.effects_sound = effects;
+        bus.sounds().engine_sound = engine;
+        bus.sounds().effects_sound = effects;
         run_for(1.0);
         return bus;
     }

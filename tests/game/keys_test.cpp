@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@
 
 namespace mr::game {
 namespace {
+
+std::string shown(const StoreValue& v) {
+    if (const auto* i = std::get_if<std::int32_t>(&v)) return std::to_string(*i);
+    return "\"" + std::get<std::string>(v) + "\"";
+}
 
 TEST(KeysTest, BuiltKeysAndSceneNames) {
     EXPECT_EQ(keys::bus(1), "Bus1");
@@ -48,6 +54,92 @@ TEST(KeysTest, SelectedLanguageOnlyNamesLanguagesOneToTen) {
         prefs->set_int(keys::kSelectedLanguage, c.stored);
         EXPECT_EQ(selected_language(*prefs, log), c.expected);
         EXPECT_EQ(log.contains("no language number"), c.logged);
+    }
+}
+
+// What a stored value reads as through its declaration, and whether it is logged as a
+// fault (the stored value itself is never changed).
+TEST(KeysTest, ReadGivesValuesWithAMeaningElseTheDeclaredFallback) {
+    struct Case {
+        const IntKey& key;
+        std::optional<StoreValue> stored;  ///< nullopt: missing
+        std::optional<std::int32_t> expected;
+        const char* logged;  ///< part of the error line, or nullptr for none
+    };
+    const std::vector<Case> cases{
+        {keys::kDriveMode, std::int32_t{1}, drive_mode::kDrive, nullptr},
+        {keys::kDriveMode, std::int32_t{0}, drive_mode::kReverse, nullptr},
+        {keys::kDriveMode, std::nullopt, drive_mode::kReverse, nullptr},  // missing reads 0
+        {keys::kDriveMode, std::int32_t{7}, std::nullopt, "\"DriveMode\" holds 7"},
+        {keys::kSelectedBusNo, std::nullopt, 1, nullptr},  // never written: no fault
+        {keys::kSelectedBusNo, std::int32_t{0}, 1, "which is no bus number (1 to 8)"},
+        {keys::kSelectedBusNo, std::string("three"), 1, "holds the text \"three\""},
+        {keys::kControltypeSelected, std::int32_t{2}, control_type::kSteeringWheel, nullptr},
+        {keys::kControltypeSelected, std::nullopt, std::nullopt, nullptr},
+        {keys::kControltypeSelected, std::int32_t{-5}, std::nullopt, "holds -5"},
+        {keys::kMusicOn, std::int32_t{2147483647}, sound_flag::kSilent, "taking it as silent"},
+        {keys::kUnlockedLevels, std::int32_t{2147483647}, 2147483647, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.key.name << " stored " << (c.stored ? shown(*c.stored) : "nothing"));
+        auto prefs = make_memory_store();
+        Log log(false);
+        if (c.stored) {
+            if (const auto* i = std::get_if<std::int32_t>(&*c.stored))
+                prefs->set_int(c.key, *i);
+            else
+                prefs->set_string(c.key, std::get<std::string>(*c.stored));
+        }
+        EXPECT_EQ(read(*prefs, log, c.key), c.expected);
+        if (c.logged) {
+            EXPECT_TRUE(log.contains(c.logged)) << (log.lines().empty() ? "" : log.lines()[0].text);
+            EXPECT_EQ(log.lines().size(), 1u);
+        } else {
+            EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
+        }
+        EXPECT_EQ(prefs->has_key(c.key), c.stored.has_value());
+    }
+}
+
+TEST(KeysTest, AReaderOfEveryFrameLogsAFaultOncePerValue) {
+    auto prefs = make_memory_store();
+    Log log(false);
+    FaultMemo memo;
+    auto read_frames = [&](int frames) {
+        for (int i = 0; i < frames; ++i) (void)read(*prefs, log, keys::kDriveMode, &memo);
+    };
+    prefs->set_int(keys::kDriveMode, 5);
+    read_frames(60);
+    EXPECT_EQ(log.lines().size(), 1u);
+    prefs->set_int(keys::kDriveMode, 6);  // another bad value is news
+    read_frames(60);
+    EXPECT_EQ(log.lines().size(), 2u);
+    prefs->set_int(keys::kDriveMode, 1);
+    read_frames(1);
+    prefs->set_int(keys::kDriveMode, 6);  // bad again after a good value: logged again
+    read_frames(60);
+    EXPECT_EQ(log.lines().size(), 3u);
+}
+
+// A declaration copied from its neighbour and not fully edited is the fault looked for.
+TEST(KeysTest, EveryKeyIsDeclaredOnceWithValuesItCanHold) {
+    std::set<std::string_view> names;
+    for (const IntKey* k : keys::kAllIntKeys) {
+        SCOPED_TRACE(k->name);
+        EXPECT_TRUE(names.insert(k->name).second) << "declared twice";
+        EXPECT_LE(k->lo, k->hi);
+        if (k->fallback) {
+            EXPECT_TRUE(k->holds(*k->fallback));
+        }
+        EXPECT_FALSE(k->values.empty());
+        EXPECT_FALSE(k->otherwise.empty());
+        EXPECT_FALSE(k->written_by.empty());
+    }
+    for (const TextKey* k : keys::kAllTextKeys) {
+        SCOPED_TRACE(k->name);
+        EXPECT_TRUE(names.insert(k->name).second) << "declared twice";
+        EXPECT_FALSE(k->written_by.empty());
     }
 }
 
@@ -138,7 +230,7 @@ TEST(KeysTest, DefaultWritersWriteOnlyWhatIsMissing) {
         auto prefs = make_memory_store();
         for (const auto& [k, v] : c.before) prefs->set_int(k, v);
         Ints writes;
-        prefs->set_listener([&](const StoreChange& ch) {
+        const Subscription listening = prefs->subscribe([&](const StoreChange& ch) {
             ASSERT_TRUE(ch.value.has_value()) << "deleted " << ch.key;
             writes[ch.key] = std::get<std::int32_t>(*ch.value);
         });

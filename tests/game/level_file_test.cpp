@@ -216,7 +216,7 @@ TEST_F(LevelBuild, EightBusesOfWhichTheChosenOneDrivesOnItsSprings) {
         EXPECT_EQ(bus->tag(), "Player");
         auto* controller = bus->get_component<BusController>();
         ASSERT_NE(controller, nullptr);
-        sizes.push_back(controller->def.chassis_half_extents);
+        sizes.push_back(controller->physics().def.chassis_half_extents);
         // Every bus carries its markers and named parts, active or not.
         for (const std::string& part : std::vector<std::string>{
                  "FrontCheck", "WheelCamPos", "PickUpCamPos", "DropCamPos", "CockpitCamPos",
@@ -238,19 +238,19 @@ TEST_F(LevelBuild, EightBusesOfWhichTheChosenOneDrivesOnItsSprings) {
     ASSERT_NE(bus, nullptr);
     EXPECT_EQ(bus->game_object().name(), "Bus3");
     ASSERT_NE(bus->vehicle(), nullptr);
-    EXPECT_EQ(bus->def.chassis_half_extents,
+    EXPECT_EQ(bus->physics().def.chassis_half_extents,
               catalog.find("Flat-front bus")->def.chassis_half_extents);
     // Put down on its springs where the file places it: it settles without falling or
     // jumping, its model reaching from the ground to the roof.
     const Vec3 p = bus->transform().position();
     EXPECT_NEAR(p.x, 5.0f, 0.1f);
     EXPECT_NEAR(p.z, 7.0f, 0.1f);
-    EXPECT_NEAR(p.y, ride_height(bus->def), 0.1f);
+    EXPECT_NEAR(p.y, ride_height(bus->physics().def), 0.1f);
     EXPECT_GT(bus->transform().forward().x, 0.99f);
     const GameObject* body = bus->game_object().find_descendant("Body");
-    EXPECT_NEAR(body->transform().local_position().y, -ride_height(bus->def), 1e-4f);
+    EXPECT_NEAR(body->transform().local_position().y, -ride_height(bus->physics().def), 1e-4f);
     EXPECT_NEAR(body->transform().local_scale().y * 3.1f,
-                ride_height(bus->def) + bus->def.chassis_half_extents.y, 1e-3f);
+                ride_height(bus->physics().def) + bus->physics().def.chassis_half_extents.y, 1e-3f);
     // Inactive buses are not in the physics world.
     EXPECT_EQ(game.find_any("Bus1")->get_component<BusController>()->vehicle(), nullptr);
     // Switched off and on again, the bus is not lifted a second time.
@@ -258,7 +258,7 @@ TEST_F(LevelBuild, EightBusesOfWhichTheChosenOneDrivesOnItsSprings) {
     game.frame(1.0 / 60);
     bus->game_object().set_active(true);
     for (int i = 0; i < 60; ++i) game.frame(1.0 / 60);
-    EXPECT_NEAR(bus->transform().position().y, ride_height(bus->def), 0.1f);
+    EXPECT_NEAR(bus->transform().position().y, ride_height(bus->physics().def), 0.1f);
 }
 
 // The bus drives flat out at the ground's edge: the edge holds it on the ground. The same
@@ -347,8 +347,9 @@ TEST(LevelVehicles, BadBusTypesAreSkippedAndTheRestStillDrive) {
     const Vec3 p = bus->transform().position();
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     EXPECT_GT(p.y, 0.0f);
-    EXPECT_EQ(game.find_any("Bus4")->get_component<BusController>()->def.chassis_half_extents,
-              Vec3(1.15f, 1.4f, 4.2f));
+    EXPECT_EQ(
+        game.find_any("Bus4")->get_component<BusController>()->physics().def.chassis_half_extents,
+        Vec3(1.15f, 1.4f, 4.2f));
     fs::remove_all(assets);
 }
 

@@ -316,7 +316,7 @@ TEST(StoreListener, HearsEveryChangeAfterItIsVisible) {
         std::vector<StoreChange> heard;
         std::vector<bool> visible;
         KeyValueStore& s = *store;
-        s.set_listener([&](const StoreChange& change) {
+        const Subscription listening = s.subscribe([&](const StoreChange& change) {
             heard.push_back(change);
             visible.push_back(change.value.has_value() == s.has_key(change.key));
         });
@@ -644,7 +644,7 @@ TEST(StoreWriteFailure, LockedFileLogsKeepsValueAndSavesItLater) {
         ASSERT_TRUE(opened.store) << opened.reason;
         SqliteStore& store = *opened.store;
         int heard = 0;
-        store.set_listener([&](const StoreChange&) { ++heard; });
+        const Subscription listening = store.subscribe([&](const StoreChange&) { ++heard; });
 
         WriteLock lock(dir.file());
         store.set_int("TotalCoins", 500);

@@ -123,10 +123,10 @@ TEST_F(VehicleWorld, OneFingerOnThePedalAnotherOnTheArrowDrivesAndTurns) {
     };
     control("Accel", {500, -300});   // reference (1140, 700)
     control("Right", {-400, -300});  // reference (240, 700)
-    car.on_screen_controls = true;
-    car.steering = SteeringInput::buttons;
-    car.control_names.accelerator = "Accel";
-    car.control_names.right = "Right";
+    car.on_screen().enabled = true;
+    car.player_input().steering = SteeringInput::buttons;
+    car.on_screen().names.accelerator = "Accel";
+    car.on_screen().names.right = "Right";
     run_for(0.2);
     game.input().feed_pointer_down({1140, 700});
     game.input().feed_touch(7, {240, 700});
@@ -149,8 +149,8 @@ TEST_F(VehicleWorld, APedalRebuiltUnderItsNameKeepsDriving) {
         return Ref<GameObject>(o);
     };
     Ref<GameObject> first = pedal();
-    car.on_screen_controls = true;
-    car.control_names.accelerator = "Accel";
+    car.on_screen().enabled = true;
+    car.on_screen().names.accelerator = "Accel";
     run_for(0.2);
     // The interface is rebuilt: the pedal the bus found is gone, a new one takes its place.
     game.destroy(*first);

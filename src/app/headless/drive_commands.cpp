@@ -122,7 +122,7 @@ Outcome drive_to(Runner& r, const Command& c) {
         in.y = 0.0f;
         if (glm::length(in) < 1e-3f) in = bus->transform().forward();
         in.y = 0.0f;
-        const float back = reach + bus->def.chassis_half_extents.z + kSolidGap;
+        const float back = reach + bus->physics().def.chassis_half_extents.z + kSolidGap;
         stop = to - glm::normalize(in) * back;
         path.back() = stop;
         game.log().infof("drive-to: \"{}\" is solid; the bus stops {} short of it at {}", c.args[0],

@@ -75,14 +75,14 @@ void Runner::open_trace() {
         trace_failed_ = true;
         return;
     }
-    game_->log().set_listener([this](const LogLine& l) {
+    log_subscription_ = game_->log().subscribe([this](const LogLine& l) {
         trace("log", [&](std::string& s) {
             s += ",\"level\":\"";
             s += l.level == LogLevel::info ? "info" : "error";
             s += "\",\"text\":" + json_text(l.text);
         });
     });
-    game_->prefs().set_listener([this](const StoreChange& c) {
+    store_subscription_ = game_->prefs().subscribe([this](const StoreChange& c) {
         trace("pref", [&](std::string& s) {
             s += ",\"key\":" + json_text(c.key);
             if (c.value)

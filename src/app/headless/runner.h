@@ -19,6 +19,7 @@
 
 #include "app/headless/script.h"
 #include "platform/data_folder.h"
+#include "platform/listeners.h"
 #include "platform/object.h"
 
 namespace mr {
@@ -113,6 +114,8 @@ private:
     LocalAppServices* app_ = nullptr;
     std::unordered_map<std::string, std::pair<CommandShape, CommandHandler>> commands_;
     std::ofstream trace_;
+    // The trace's subscriptions to the log and the store (ended before the game goes).
+    Subscription log_subscription_, store_subscription_;
     std::size_t log_mark_ = 0;  // expect-log looks at lines from here on
     bool quit_traced_ = false;
     bool trace_failed_ = false;        // --trace named a file that cannot be written
