@@ -1,10 +1,10 @@
 #include "frontend/loading.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <filesystem>
 
+#include "frontend/screen_language.h"
 #include "frontend/screen_music.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
@@ -13,20 +13,6 @@
 namespace mr::game {
 
 namespace {
-
-// By language number - 1; a size of 0 keeps the scene's size.
-constexpr std::array<LoadingLabelTexts, language::kCount> kLoadingLabels{{
-    {"Loading..", 45, "Please wait..", 45},
-    {"جار التحميل", 45, "أرجو الإنتظار", 45},
-    {"読み込んでいます", 45, "お待ちください", 45},
-    {"Chargement..", 40, "S'il vous plaît, attendez", 35},
-    {"Ladataan", 40, "Odota", 45},
-    {"Laden", 35, "Warten Sie mal", 35},
-    {"Caricamento in corso", 30, "attendere prego", 35},
-    {"Laster", 40, "Vennligst vent", 35},
-    {"Läser in", 0, "Vänta", 35},
-    {"het laden", 40, "Even geduld aub", 35},
-}};
 
 constexpr LoadingScreen::Kind kLoadingKind{.writes_launch_defaults = false,
                                            .plays_music = true,
@@ -46,12 +32,6 @@ constexpr LoadingScreen::Kind kLoadingNewKind{.writes_launch_defaults = false,
                                               .via_levelname = false,
                                               .load_level_allows = false,
                                               .shows_progress = true};
-
-void set_label(Label* label, std::string_view text, int size) {
-    if (!label) return;
-    label->text = std::string(text);
-    if (size > 0) label->font_size = size;
-}
 
 // "splash/frame_###.png" with i = 7 gives "splash/frame_007.png".
 std::string frame_name(const std::string& pattern, std::size_t i) {
@@ -104,11 +84,6 @@ void check_frames(FieldReader& r, const std::vector<std::string>& frames) {
 
 }  // namespace
 
-std::optional<LoadingLabelTexts> loading_label_texts(int language) {
-    if (language < language::kEnglish || language > language::kCount) return std::nullopt;
-    return kLoadingLabels[static_cast<std::size_t>(language - 1)];
-}
-
 LoadingScreen::LoadingScreen(const Kind& kind) : kind_(kind) {
     bind("LoadLevel", [this] { LoadLevel(); });
 }
@@ -150,11 +125,8 @@ void LoadingScreen::start() {
 }
 
 void LoadingScreen::set_labels() {
-    const auto n = selected_language(prefs(), log());
-    if (!n) return;
-    const auto texts = loading_label_texts(*n);
-    set_label(LoadingText.get(), texts->loading_text, texts->loading_size);
-    set_label(PleaseWait.get(), texts->please_wait, texts->please_wait_size);
+    // The loading screens write their English row too.
+    if (const auto n = screen_language(game())) localize_scene(game(), *n, EnglishTexts::table);
 }
 
 void LoadingScreen::LoadLevel() {

@@ -27,18 +27,6 @@ struct LoadingShared {
     std::string levelname;  ///< the scene to load
 };
 
-/// Texts and font sizes of the two loading labels in one language (a size of 0 keeps
-/// the scene's size).
-struct LoadingLabelTexts {
-    std::string_view loading_text;  ///< `LoadingText`
-    int loading_size;               ///< its font size
-    std::string_view please_wait;   ///< `PleaseWait`
-    int please_wait_size;           ///< its font size
-};
-
-/// The loading labels for language `language` (1 to 10), or nullopt for any other.
-std::optional<LoadingLabelTexts> loading_label_texts(int language);
-
 /// What the common loading screen does.
 class LoadingScreen : public Component {
 public:

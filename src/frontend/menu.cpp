@@ -1,8 +1,8 @@
 #include "frontend/menu.h"
 
-#include <array>
 #include <optional>
 
+#include "frontend/screen_language.h"
 #include "frontend/screen_music.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
@@ -12,48 +12,8 @@ namespace mr::game {
 
 namespace {
 
-// Settings panel labels for one language; a size of 0 keeps the scene's size.
-struct SettingsLabelTexts {
-    std::string_view settings_text, game_by, steering, sound, music;
-    int settings_text_size = 0, steering_size = 0, music_size = 0;
-    // Japanese captions are short: the two switch captions move closer together.
-    bool japanese_layout = false;
-};
-
-// Languages 2 to 10; English keeps the scene's own texts.
-constexpr std::array<SettingsLabelTexts, language::kCount - 1> kSettingsLabels{{
-    {"إعدادات", "لعبة بواسطة", "وضع القيادة", "صوت", "موسيقى"},
-    {"設定", "によりゲーム", "操縦モード", "音", "音楽", 0, 0, 0, true},
-    {"Paramètres", "jeu Par", "Mode directeur", "Sonner", "La musique", 55, 30, 25},
-    {"Asetukset", "peli By", "Ohjaus tila", "Ääni", "musiikki"},
-    {"Einstellungen", "Spiel durch", "Lenkmodus", "Klingen", "Musik", 50},
-    {" impostazioni", "Gioco Di", "Modalità di sterzo", "Suono", "Musica", 50},
-    {"innstillinger", "Spill Av", "Styre Mode", "Lyd", "Musikk", 50},
-    // A translation tool once left "styr~~POS=TRUNC" here; the caption is "Styrläge".
-    {"inställningar", "Game av", "Styrläge", "Ljud", "Musik", 50, 25},
-    {"instellingen", "Game van", "stuurinrichting mode", "Geluid", "Muziek", 50, 25},
-}};
-
-struct PanelPosition {
-    float x, y;
-};
-constexpr PanelPosition kJapaneseSoundPosition{-147, -233};
-constexpr PanelPosition kJapaneseMusicPosition{75, -233};
-
 constexpr double kNextPageDelay = 0.2;
 constexpr double kPanelDelay = 0.5;
-
-void set_label(Label* label, std::string_view text, int size) {
-    if (!label) return;
-    label->text = std::string(text);
-    if (size > 0) label->font_size = size;
-}
-
-void move_to(Label* label, PanelPosition p) {
-    if (!label) return;
-    Transform& t = label->transform();
-    t.set_local_position({p.x, p.y, t.local_position().z});
-}
 
 void show(const Ref<GameObject>& o, bool on) {
     if (o) o->set_active(on);
@@ -125,9 +85,6 @@ void Menu::load(FieldReader& r) {
     r.ref("gsignout", gsignout);
     r.ref("QuitObj", QuitObj);
     r.ref("menu_playBtn", menu_playBtn);
-    r.read("NoticeTexts", NoticeTexts);
-    if (r.has("NoticeTexts") && NoticeTexts.size() != static_cast<std::size_t>(language::kCount))
-        r.error("NoticeTexts", "expected one text per language");
     r.read("publisher", publisher);
 }
 
@@ -180,24 +137,10 @@ void Menu::restore_switches() {
 }
 
 void Menu::set_language_texts() {
-    const std::optional<int> n = selected_language(prefs(), log());
-    // Without a language (never chosen, or a bad number) the screen stays English.
-    const bool english = !n || *n == language::kEnglish;
-    show(ForOtherLangSettings, !english);
-    if (english) return;
-
-    const SettingsLabelTexts& t = kSettingsLabels[static_cast<std::size_t>(*n - language::kArabic)];
-    set_label(SettingsText.get(), t.settings_text, t.settings_text_size);
-    set_label(GameBy.get(), t.game_by, 0);
-    set_label(Steering.get(), t.steering, t.steering_size);
-    set_label(Sound.get(), t.sound, 0);
-    set_label(Music.get(), t.music, t.music_size);
-    if (t.japanese_layout) {
-        move_to(Sound.get(), kJapaneseSoundPosition);
-        move_to(Music.get(), kJapaneseMusicPosition);
-    }
-    if (NoticeText && static_cast<std::size_t>(*n) <= NoticeTexts.size())
-        NoticeText->text = NoticeTexts[static_cast<std::size_t>(*n - language::kEnglish)];
+    // The English flag shows the way back to English in every language but English,
+    // including when none has been chosen yet.
+    show(ForOtherLangSettings, prefs().get_int(keys::kSelectedLanguage) != language::kEnglish);
+    if (const std::optional<int> n = screen_language(game())) localize_scene(game(), *n);
 }
 
 void Menu::update() {

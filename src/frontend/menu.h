@@ -59,8 +59,6 @@ public:
     Ref<GameObject> QuitObj;
     /// The "Play" button.
     Ref<Button> menu_playBtn;
-    /// Notice line texts by language number - 1 (scene data).
-    std::vector<std::string> NoticeTexts;
     /// Publisher name in the "moregames" address.
     std::string publisher = "Morning Route Studio";
 

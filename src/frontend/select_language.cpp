@@ -2,9 +2,11 @@
 
 #include <array>
 
+#include "frontend/screen_language.h"
 #include "frontend/screen_music.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
+#include "platform/text_table.h"
 #include "state/keys.h"
 
 namespace mr::game {
@@ -35,12 +37,22 @@ void SelectLanguage::load(FieldReader& r) {
 
 void SelectLanguage::start() {
     Audio = set_up_screen_music(*this, BgAudio, "Language screen");
+    // The screen's own captions speak the language the player comes from (the menu's);
+    // the language names under the flags are each in their own language.
+    if (const auto n = screen_language(game())) localize_scene(game(), *n);
     // Leaving without a choice means English.
     prefs().set_int(keys::kSelectedLanguage, language::kEnglish);
 }
 
 void SelectLanguage::SelectLanguGeFun(const std::string& Language) {
-    const auto n = language_of_button(Language);
+    auto n = language_of_button(Language);
+    // A language added to the text table after the first ten has a button named after its
+    // column ("Spanish" for a column headed Spanish).
+    if (!n) {
+        const auto column = text_table(game()).language_index(Language);
+        if (column && *column >= static_cast<std::size_t>(language::kCount))
+            n = static_cast<int>(*column) + 1;
+    }
     if (!n) {
         log().errorf("No language button is called \"{}\"; staying on the language screen",
                      Language);

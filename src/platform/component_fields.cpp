@@ -4,6 +4,7 @@
 
 #include "platform/camera_rig.h"
 #include "platform/component_types.h"
+#include "platform/label_text.h"
 #include "platform/media.h"
 #include "platform/physics_components.h"
 #include "platform/render_components.h"
@@ -56,6 +57,7 @@ void Label::load(FieldReader& r) {
     r.read("font_size", font_size);
     r.read("bold", bold);
     align = read_align(r, align);
+    read_label_text(r, *this);
 }
 
 void Image::load(FieldReader& r) {

@@ -79,6 +79,11 @@ bool is_within(const GameObject* o, const GameObject& ancestor) {
 }
 }  // namespace
 
+int Label::fit_floor() const {
+    const int floor = min_font_size > 0 ? min_font_size : std::max(12, font_size * 3 / 5);
+    return std::min(floor, font_size);
+}
+
 Rect UiElement::screen_rect() const {
     Vec2 pos, scale;
     float turn = 0;

@@ -21,6 +21,7 @@
 // element is drawn turned about its centre (the on-screen steering wheel).
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,7 +90,8 @@ public:
 
 enum class TextAlign { left, center, right };
 
-/// A text label.
+/// A text label. Its text is drawn inside its rectangle: a text too big for it is drawn
+/// smaller, down to `min_font_size`, then (when `wrap` allows) on more lines.
 class Label : public UiElement {
 public:
     /// Reads its scene-file fields.
@@ -99,6 +101,23 @@ public:
     int font_size = 30;
     TextAlign align = TextAlign::center;
     bool bold = false;
+
+    /// Key of the text in the game's text table ("" for a text no language changes).
+    std::string key;
+    /// Font size per language (upper-case language name); languages not listed keep
+    /// `font_size`.
+    std::map<std::string, int> font_sizes;
+    /// Local x, y per language (upper-case language name); others keep the scene's place.
+    std::map<std::string, Vec2> positions;
+    /// Values put into the text's "{name}" places (the studio's name, a count).
+    std::map<std::string, std::string> values;
+    /// Smallest size the text may be drawn at to fit; 0 means the default floor.
+    int min_font_size = 0;
+    /// Whether a text that does not fit at the floor goes on to more lines.
+    bool wrap = false;
+
+    /// The floor for fitting: `min_font_size`, or 3/5 of `font_size` but at least 12.
+    int fit_floor() const;
 };
 
 /// A picture; `fill` cuts it horizontally from the left (progress bars).

@@ -6,6 +6,7 @@
 #include "frontend/loading.h"
 #include "frontend/menu.h"
 #include "frontend/render_scale_setting.h"
+#include "frontend/screen_language.h"
 #include "frontend/select_language.h"
 #include "frontend/settings_game.h"
 #include "level/level_builder.h"
@@ -23,6 +24,8 @@ SceneBuilder from_file(std::string file) {
 }  // namespace
 
 void register_game(Game& game) {
+    // Every screen's texts, read once when the game starts.
+    load_text_table(game);
     ComponentTypes& types = game.component_types();
     types.add<Loading>("Loading");
     types.add<Loading1>("Loading1");

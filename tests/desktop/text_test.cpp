@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,17 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"إعدادات", true}, {" ", true}, {"Bus", false}, {"إعدادات ", true}}},
         RunCase{
             "japanese_then_latin", "設定 Settings", false, {{"設定 ", false}, {"Settings", false}}},
+        // The maker line: the studio's name reads after the Arabic caption, so it is drawn
+        // to its left.
+        RunCase{"studio_name_after_arabic_caption",
+                "لعبة بواسطة Morning Route Studio",
+                true,
+                {{"Morning Route Studio", false}, {"لعبة بواسطة ", true}}},
+        // Both brackets take the Arabic direction (HarfBuzz mirrors them in their runs).
+        RunCase{"brackets_pair_in_arabic",
+                "الحافلة (Bus 3)",
+                true,
+                {{")", true}, {"Bus 3", false}, {"الحافلة (", true}}},
         RunCase{"forced_rtl_latin", "abc def", true, {{"abc def", false}}},
         RunCase{"forced_rtl_punctuation", "Hi!", true, {{"!", true}, {"Hi", false}}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -248,6 +260,95 @@ TEST(LruCacheTest, EvictsLeastRecentlyUsedWithinBudget) {
     cache.clear();
     EXPECT_EQ(cache.bytes(), 0u);
     EXPECT_EQ(evicted.size(), 5u);
+}
+
+}  // namespace
+}  // namespace mr::desktop
+
+// ---- line breaks and wrapping -----------------------------------------------------------
+
+namespace mr::desktop {
+namespace {
+
+struct BreakCase {
+    const char* name;
+    const char* line;
+    std::vector<std::size_t> breaks;  // code-point positions a line may start at
+};
+
+void PrintTo(const BreakCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BreakTest : public ::testing::TestWithParam<BreakCase> {};
+
+TEST_P(BreakTest, LinesBreakAfterSpacesAndBetweenJapaneseCharacters) {
+    const BreakCase& c = GetParam();
+    EXPECT_EQ(break_opportunities(decode_utf8(c.line)), c.breaks) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BreakTest,
+    ::testing::Values(BreakCase{"one_word", "Paramètres", {}},
+                      BreakCase{"words", "Tap a switch", {4, 6}},
+                      BreakCase{"runs_of_spaces_break_once", "a  b", {3}},
+                      BreakCase{"arabic_words", "لعبة بواسطة", {5}},
+                      // Not before the small kana ょ, the long mark ー or the full stop.
+                      BreakCase{"japanese", "ちょっとー。", {3}},
+                      BreakCase{"japanese_and_latin", "音楽 Music", {1, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShapingTest, WrappingKeepsEveryLineWithinTheWidth) {
+    const char* text = "Touchez un interrupteur pour activer ou couper la musique ou le son";
+    const TextBitmap one = text_.render(text, 20, TextDirection::automatic, false);
+    const int width = one.width / 2;
+    const TextBitmap wrapped =
+        text_.render(text, 20, TextDirection::automatic, false, HorizontalAlign::center, width);
+    EXPECT_EQ(one.lines, 1);
+    EXPECT_GE(wrapped.lines, 2);
+    EXPECT_LE(wrapped.width, width);
+    // A width wider than the text changes nothing.
+    const TextBitmap wide = text_.render(text, 20, TextDirection::automatic, false,
+                                         HorizontalAlign::center, one.width + 10);
+    EXPECT_EQ(wide.lines, 1);
+    EXPECT_EQ(wide.coverage, one.coverage);
+    // A word longer than the width stays whole on its own line.
+    const TextBitmap narrow = text_.render("Einstellungen Musik", 20, TextDirection::automatic,
+                                           false, HorizontalAlign::center, 10);
+    EXPECT_EQ(narrow.lines, 2);
+}
+
+TEST_F(ShapingTest, JapaneseWrapsWithoutSpaces) {
+    const char* text = "スイッチをタップして音楽や音をオン・オフします";
+    const TextBitmap one = text_.render(text, 24, TextDirection::automatic, false);
+    const TextBitmap wrapped = text_.render(text, 24, TextDirection::automatic, false,
+                                            HorizontalAlign::center, one.width / 3);
+    EXPECT_GE(wrapped.lines, 3);
+    EXPECT_LE(wrapped.width, one.width / 3);
+}
+
+TEST_F(ShapingTest, CharactersNoFontHasAreCounted) {
+    EXPECT_EQ(
+        text_.render("Paramètres إعدادات 設定", 24, TextDirection::automatic, false).missing_glyphs,
+        0);
+    // Private-use code points are in no font.
+    EXPECT_EQ(text_.render("A\xEE\x80\x80\xEE\x80\x81", 24, TextDirection::automatic, false)
+                  .missing_glyphs,
+              2);
+}
+
+TEST(InkBoxTest, SmallestRectangleWithInk) {
+    TextBitmap b;
+    b.width = 4;
+    b.height = 3;
+    b.coverage = {0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 7, 0};
+    const InkBox ink = ink_box(b);
+    EXPECT_EQ(ink.x, 1);
+    EXPECT_EQ(ink.y, 1);
+    EXPECT_EQ(ink.width, 2);
+    EXPECT_EQ(ink.height, 2);
+    b.coverage.assign(12, 0);
+    EXPECT_EQ(ink_box(b).width, 0);
 }
 
 }  // namespace

@@ -109,9 +109,11 @@ TEST(JsonNesting, EveryLoaderRefusesADeeplyNestedFile) {
         config.asset_dir = dir;
         Game game(std::move(config));
         register_game(game);
+        // The folder has no text table: that is logged first, and is not this case's line.
+        const std::size_t before = game.log().lines().size();
         EXPECT_FALSE(c.load(game, file));
-        ASSERT_FALSE(game.log().lines().empty());
-        const std::string& line = game.log().lines().front().text;
+        ASSERT_GT(game.log().lines().size(), before);
+        const std::string& line = game.log().lines()[before].text;
         EXPECT_NE(line.find(c.logged), std::string::npos) << line;
         EXPECT_NE(line.find("nested more than"), std::string::npos) << line;
     }

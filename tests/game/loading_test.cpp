@@ -22,7 +22,8 @@ using frontend_test::FrontEnd;
 using frontend_test::kFrame;
 
 // One loading component of `type` on an object with a sound source, `frames` animation
-// frames, and labels whose scene texts and sizes are easy to tell apart.
+// frames, and labels whose scene texts and sizes are easy to tell apart; the labels name
+// their keys and per-language sizes as the game's loading scenes do.
 nlohmann::json screen_doc(const std::string& type, int frames) {
     std::string text = R"({"objects": [
       {"name": "Screen", "components": [
@@ -34,8 +35,15 @@ nlohmann::json screen_doc(const std::string& type, int frames) {
         {"name": "Animation", "components": [{"type": "Image"}]},
         {"name": "Bar", "components": [{"type": "Image", "fill": 0}]},
         {"name": "Percent", "components": [{"type": "Label", "text": "scene percent"}]},
-        {"name": "LoadingText", "components": [{"type": "Label", "text": "scene loading", "font_size": 20}]},
-        {"name": "PleaseWait", "components": [{"type": "Label", "text": "scene wait", "font_size": 21}]}]}]})";
+        {"name": "LoadingText", "components": [{"type": "Label", "key": "LoadingText",
+          "text": "scene loading", "font_size": 20,
+          "font_sizes": {"English": 45, "Arabic": 45, "Japanese": 45, "French": 40, "Finnish": 40,
+                         "German": 35, "Italian": 30, "Norwegian": 40, "Dutch": 40}}]},
+        {"name": "PleaseWait", "components": [{"type": "Label", "key": "PleaseWait",
+          "text": "scene wait", "font_size": 21,
+          "font_sizes": {"English": 45, "Arabic": 45, "Japanese": 45, "French": 35, "Finnish": 45,
+                         "German": 35, "Italian": 35, "Norwegian": 35, "Swedish": 35,
+                         "Dutch": 35}}]}]}]})";
     text.replace(text.find("TYPE"), 4, type);
     text.replace(text.find("COUNT"), 5, std::to_string(frames));
     return nlohmann::json::parse(text);

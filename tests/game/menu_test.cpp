@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "frontend/menu.h"
+#include "frontend/screen_language.h"
 #include "frontend_fixture.h"
 #include "platform/app_services.h"
+#include "platform/text_table.h"
 #include "state/keys.h"
 
 namespace mr::game {
@@ -138,21 +140,28 @@ TEST(MenuTest, SettingsLabelsFollowTheLanguage) {
         const Vec3 music_at = fe.component<Label>("Music")->transform().local_position();
         fe.frames(1);
 
-        const char* texts[] = {c.settings, c.game_by, c.steering, c.sound, c.music};
+        // The maker caption is one line with the studio's name put in, so that the bidi
+        // algorithm orders the two in a right-to-left language.
+        const std::string game_by =
+            c.game_by ? std::string(c.game_by) + " Morning Route Studio" : std::string();
+        const char* texts[] = {c.settings, c.game_by ? game_by.c_str() : nullptr, c.steering,
+                               c.sound, c.music};
         const int sizes[] = {c.settings_size, 0, c.steering_size, 0, c.music_size};
         for (int i = 0; i < 5; ++i) {
             const Label* l = fe.component<Label>(names[i]);
             EXPECT_EQ(l->text, texts[i] ? std::string(texts[i]) : before[i].text) << names[i];
             EXPECT_EQ(l->font_size, sizes[i] ? sizes[i] : before[i].font_size) << names[i];
         }
-        const auto* menu = fe.component<Menu>("Menu");
         EXPECT_EQ(fe.text("NoticeText"),
-                  c.other_language ? menu->NoticeTexts[c.language - 1] : before[5].text);
-        EXPECT_EQ(on(fe, "ForOtherLangSettings"), c.other_language);
+                  c.other_language ? text_table(fe.game()).text(
+                                         "Notice", static_cast<std::size_t>(c.language - 1))
+                                   : before[5].text);
+        // The English flag is the way back to English: it shows for every value but English.
+        EXPECT_EQ(on(fe, "ForOtherLangSettings"), c.language != 1);
         const Vec3 sound_now = fe.component<Label>("Sound")->transform().local_position();
         const Vec3 music_now = fe.component<Label>("Music")->transform().local_position();
-        EXPECT_EQ(sound_now, c.japanese_layout ? Vec3(-147, -233, sound_at.z) : sound_at);
-        EXPECT_EQ(music_now, c.japanese_layout ? Vec3(75, -233, music_at.z) : music_at);
+        EXPECT_EQ(sound_now, c.japanese_layout ? Vec3(-147, -208, sound_at.z) : sound_at);
+        EXPECT_EQ(music_now, c.japanese_layout ? Vec3(75, -208, music_at.z) : music_at);
         EXPECT_EQ(fe.game().log().contains("no language number"),
                   c.language < 0 || c.language > 10);
     }

@@ -133,7 +133,12 @@ enum class TextDirection { automatic, left_to_right, right_to_left };
 struct TextItem {
     std::string text;         ///< UTF-8; '\n' breaks lines
     float font_size = 32.0f;  ///< reference pixels (scaled by viewport height / 800)
-    ReferenceRect rect;       ///< box the text is aligned in (text may overflow it)
+    /// Box the text is aligned in. With `fit` the text is drawn smaller (down to
+    /// `min_font_size`), then on more lines (with `wrap`), until it fits the box.
+    ReferenceRect rect;
+    bool fit = false;             ///< shrink (and wrap) to stay inside `rect`
+    float min_font_size = 12.0f;  ///< smallest size fitting may choose, reference pixels
+    bool wrap = false;            ///< may break lines at spaces (and between CJK characters)
     HorizontalAlign align = HorizontalAlign::center;  ///< horizontal placement
     VerticalAlign valign = VerticalAlign::middle;     ///< vertical placement
     glm::vec4 colour{1.0f};                           ///< RGBA

@@ -292,6 +292,16 @@ struct TextTexture {
     GLuint id = 0;
     int width = 0;
     int height = 0;
+    InkBox ink;              // where the bitmap has ink
+    int lines = 0;           // lines after wrapping
+    int missing_glyphs = 0;  // characters drawn as the missing-glyph box
+};
+
+// What fitting chose for a text in a box: the size and the wrap width.
+struct FitChoice {
+    int pixel_size = 0;
+    int max_width = 0;
+    bool fits = true;
 };
 
 struct TextureEntry {
@@ -429,7 +439,13 @@ struct Renderer::Impl {
     void ui_pass(const FrameDescription& frame, glm::ivec2 size, GLuint scene = 0);
     void push_quad(GLuint texture, const std::array<glm::vec2, 4>& corners, glm::vec4 uv,
                    glm::vec4 colour);
-    const TextTexture* text_texture(const TextItem& item, int pixel_size);
+    TextTexture text_texture(const TextItem& item, int pixel_size, int max_width = 0);
+    FitChoice fit_text(const TextItem& item, const ReferenceRect& box, int pixel_size,
+                       int floor_size);
+    // Fitting results by text, sizes and box (cleared when it grows large).
+    std::unordered_map<std::string, FitChoice> fits;
+    std::set<std::string> overflow_logged;  // texts that fit nowhere, logged once each
+    std::vector<DrawnText> drawn_texts;
     void delete_retired_text() {
         if (!retired_text.empty())
             glDeleteTextures(static_cast<GLsizei>(retired_text.size()), retired_text.data());
@@ -879,7 +895,7 @@ void Renderer::Impl::push_quad(GLuint tex, const std::array<glm::vec2, 4>& corne
     ui_batches.back().count += 6;
 }
 
-const TextTexture* Renderer::Impl::text_texture(const TextItem& item, int pixel_size) {
+TextTexture Renderer::Impl::text_texture(const TextItem& item, int pixel_size, int max_width) {
     TextKey key;
     key.text = item.text;
     key.pixel_size = pixel_size;
@@ -887,23 +903,104 @@ const TextTexture* Renderer::Impl::text_texture(const TextItem& item, int pixel_
         text->force_right_to_left() || is_right_to_left(decode_utf8(item.text), item.direction);
     key.bold = item.bold;
     key.align = item.align;
-    if (TextTexture* hit = text_cache->find(key)) return hit;
+    key.max_width = max_width;
+    if (TextTexture* hit = text_cache->find(key)) return *hit;
     const TextBitmap bitmap = text->render(
         item.text, pixel_size,
         key.right_to_left ? TextDirection::right_to_left : TextDirection::left_to_right, item.bold,
-        item.align);
+        item.align, max_width);
     TextTexture value;
     if (bitmap.width > 0 && bitmap.height > 0) {
-        value = {upload_coverage(bitmap), bitmap.width, bitmap.height};
+        value = {upload_coverage(bitmap), bitmap.width, bitmap.height,
+                 ink_box(bitmap),         bitmap.lines, bitmap.missing_glyphs};
     }
     const std::size_t bytes =
         static_cast<std::size_t>(bitmap.width) * bitmap.height + key.text.size() + 64;
-    return &text_cache->insert(key, value, bytes);
+    return text_cache->insert(key, value, bytes);
+}
+
+namespace {
+
+// Top-left corner of a text texture placed in its box as the interface draws it.
+glm::vec2 text_origin(const TextItem& item, const ReferenceRect& r, float w, float h) {
+    float x = r.x;
+    if (item.align == HorizontalAlign::center) x = r.x + (r.width - w) * 0.5f;
+    if (item.align == HorizontalAlign::right) x = r.x + r.width - w;
+    float y = r.y;
+    if (item.valign == VerticalAlign::middle) y = r.y + (r.height - h) * 0.5f;
+    if (item.valign == VerticalAlign::bottom) y = r.y + r.height - h;
+    // Whole pixels keep glyphs sharp.
+    return {std::round(x), std::round(y)};
+}
+
+// The ink of a placed text texture, window pixels.
+ReferenceRect placed_ink(const TextItem& item, const ReferenceRect& r, const TextTexture& t) {
+    const glm::vec2 at =
+        text_origin(item, r, static_cast<float>(t.width), static_cast<float>(t.height));
+    return {at.x + static_cast<float>(t.ink.x), at.y + static_cast<float>(t.ink.y),
+            static_cast<float>(t.ink.width), static_cast<float>(t.ink.height)};
+}
+
+// Whether ink lies inside the box; half a pixel of rounding is forgiven on each side.
+bool inside(const ReferenceRect& ink, const ReferenceRect& box) {
+    constexpr float kSlack = 0.5f;
+    return ink.x >= box.x - kSlack && ink.y >= box.y - kSlack &&
+           ink.x + ink.width <= box.x + box.width + kSlack &&
+           ink.y + ink.height <= box.y + box.height + kSlack;
+}
+
+}  // namespace
+
+FitChoice Renderer::Impl::fit_text(const TextItem& item, const ReferenceRect& box, int pixel_size,
+                                   int floor_size) {
+    const std::string key =
+        fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}", pixel_size, floor_size, std::lround(box.width),
+                    std::lround(box.height), item.wrap, item.bold, static_cast<int>(item.align),
+                    static_cast<int>(item.direction), item.text);
+    if (auto it = fits.find(key); it != fits.end()) return it->second;
+    if (fits.size() > 4096) fits.clear();
+    const auto fits_at = [&](int size, int max_width) {
+        const TextTexture t = text_texture(item, size, max_width);
+        return std::pair{t, t.id == 0 || inside(placed_ink(item, box, t), box)};
+    };
+    FitChoice choice{pixel_size, 0, true};
+    // One line first, from the asked size down to the floor. Width shrinks with the size, so
+    // the next size to try is estimated from how much too wide the text is.
+    for (int size = pixel_size;;) {
+        const auto [t, ok] = fits_at(size, 0);
+        if (ok) {
+            choice.pixel_size = size;
+            return fits[key] = choice;
+        }
+        if (size <= floor_size) break;
+        int next = size - 1;
+        if (t.width > 0 && static_cast<float>(t.ink.width) > box.width)
+            next = std::min(next, static_cast<int>(std::floor(static_cast<float>(size) * box.width /
+                                                              t.ink.width)));
+        size = std::max(floor_size, next);
+    }
+    // Then on more lines, largest size first.
+    const int width = std::max(1, static_cast<int>(std::floor(box.width)));
+    if (item.wrap) {
+        for (int size = pixel_size; size >= floor_size; --size) {
+            if (fits_at(size, width).second) {
+                choice = {size, width, true};
+                return fits[key] = choice;
+            }
+        }
+    }
+    choice = {floor_size, item.wrap ? width : 0, false};
+    if (overflow_logged.insert(item.text).second && log) {
+        log->errorf("text: \"{}\" does not fit its {} x {} box even at {} px", item.text,
+                    std::lround(box.width), std::lround(box.height), floor_size);
+    }
+    return fits[key] = choice;
 }
 
 void Renderer::Impl::ui_pass(const FrameDescription& frame, glm::ivec2 size, GLuint scene) {
     ui_vertices.clear();
     ui_batches.clear();
+    drawn_texts.clear();
     const glm::vec2 fb(size);
     const ReferenceRect viewport = game_viewport(size);
     if (scene) {
@@ -947,26 +1044,27 @@ void Renderer::Impl::ui_pass(const FrameDescription& frame, glm::ivec2 size, GLu
                       {0, 0, 1, 1}, legacy->colour);
         } else if (const auto* label = std::get_if<TextItem>(&item)) {
             if (label->text.empty() || label->font_size <= 0.0f) continue;
-            const int pixel_size =
-                std::max(1, static_cast<int>(std::lround(label->font_size * viewport.height /
-                                                         kReferenceHeight)));
-            const TextTexture* t = text_texture(*label, pixel_size);
-            if (!t || t->id == 0) continue;
+            const auto to_pixels = [&](float reference_size) {
+                return std::max(1, static_cast<int>(std::lround(reference_size * viewport.height /
+                                                                kReferenceHeight)));
+            };
+            const int asked = to_pixels(label->font_size);
             const ReferenceRect r = reference_to_window(label->rect, size);
-            const auto w = static_cast<float>(t->width);
-            const auto h = static_cast<float>(t->height);
-            float x = r.x;
-            if (label->align == HorizontalAlign::center) x = r.x + (r.width - w) * 0.5f;
-            if (label->align == HorizontalAlign::right) x = r.x + r.width - w;
-            float y = r.y;
-            if (label->valign == VerticalAlign::middle) y = r.y + (r.height - h) * 0.5f;
-            if (label->valign == VerticalAlign::bottom) y = r.y + r.height - h;
-            // Whole pixels keep glyphs sharp.
-            x = std::round(x);
-            y = std::round(y);
-            push_quad(t->id,
-                      {glm::vec2(x, y), glm::vec2(x + w, y), glm::vec2(x + w, y + h),
-                       glm::vec2(x, y + h)},
+            FitChoice choice{asked, 0, true};
+            if (label->fit && r.width > 0 && r.height > 0) {
+                choice =
+                    fit_text(*label, r, asked, std::min(asked, to_pixels(label->min_font_size)));
+            }
+            const TextTexture t = text_texture(*label, choice.pixel_size, choice.max_width);
+            if (t.id == 0) continue;
+            const auto w = static_cast<float>(t.width);
+            const auto h = static_cast<float>(t.height);
+            const glm::vec2 at = text_origin(*label, r, w, h);
+            drawn_texts.push_back({label->text, r, placed_ink(*label, r, t), asked,
+                                   choice.pixel_size, t.lines, t.missing_glyphs});
+            push_quad(t.id,
+                      {glm::vec2(at.x, at.y), glm::vec2(at.x + w, at.y),
+                       glm::vec2(at.x + w, at.y + h), glm::vec2(at.x, at.y + h)},
                       {0, 0, 1, 1}, label->colour);
         } else {
             continue;
@@ -1200,6 +1298,10 @@ glm::ivec2 Renderer::texture_size(const std::string& key) {
 
 const RenderStats& Renderer::stats() const {
     return impl_->stats;
+}
+
+const std::vector<DrawnText>& Renderer::drawn_texts() const {
+    return impl_->drawn_texts;
 }
 
 }  // namespace mr::desktop

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -58,6 +59,17 @@ struct RenderStats {
     std::size_t text_cache_bytes = 0;    ///< their size, bytes
     std::uint64_t text_rasterised = 0;   ///< text blocks shaped since the renderer was made
     glm::ivec2 scene_size{0};            ///< pixels of the 3D view (the window's at scale 1)
+};
+
+/// One text of the last frame as it was drawn (window pixels, top-left origin).
+struct DrawnText {
+    std::string text;          ///< the text item's text
+    ReferenceRect box;         ///< its box in window pixels
+    ReferenceRect ink;         ///< where its ink landed, window pixels
+    int asked_pixel_size = 0;  ///< the size the item asked for
+    int pixel_size = 0;        ///< the size fitting chose
+    int lines = 0;             ///< lines drawn
+    int missing_glyphs = 0;    ///< characters drawn as the missing-glyph box
 };
 
 /// The smallest render scale (a quarter of the window's width and height).
@@ -97,6 +109,8 @@ public:
     glm::ivec2 texture_size(const std::string& key);
     /// Counters of the last frame.
     const RenderStats& stats() const;
+    /// Every text of the last frame, in drawing order.
+    const std::vector<DrawnText>& drawn_texts() const;
 
     /// Draws the 3D view at `scale` (clamped to kMinRenderScale..1) of the framebuffer's
     /// width and height into an offscreen target, scaled up (linear filter) under the

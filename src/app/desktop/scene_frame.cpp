@@ -157,6 +157,9 @@ void SceneFrameBuilder::add_interface(Game& game, FrameDescription& f) {
             text.align = align(label->align);
             text.colour = rgba(label->color);
             text.bold = label->bold;
+            text.fit = true;
+            text.min_font_size = static_cast<float>(label->fit_floor());
+            text.wrap = label->wrap;
             f.ui.emplace_back(text);
         } else if (auto* d = dynamic_cast<Dropdown*>(e)) {
             UiQuad box;

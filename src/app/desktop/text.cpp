@@ -1,11 +1,12 @@
 #include "app/desktop/text.h"
 
-// Sections: UTF-8 · scripts · runs (reduced bidirectional ordering) · fontconfig ·
+// Sections: UTF-8 · scripts · runs (bidirectional ordering by FriBidi) · fontconfig ·
 // rasteriser · key hash.
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
+#include <fribidi.h>
 
 #include <algorithm>
 #include <array>
@@ -140,21 +141,9 @@ const char* script_tag(Script script) {
 
 namespace {
 
-// Bidirectional class of a character in the reduced algorithm.
-enum class Bidi { left, right, number, neutral };
-
-Bidi bidi_of(char32_t c) {
-    if (is_digit(c)) return Bidi::number;
-    const Script s = script_of(c);
-    if (s == Script::arabic || s == Script::hebrew) {
-        // Arabic punctuation reads as neutral so it follows the surrounding text.
-        if (c == 0x060C || c == 0x061B || c == 0x061F || c == 0x066A || c == 0x06D4)
-            return Bidi::neutral;
-        return Bidi::right;
-    }
-    if (s == Script::common) return Bidi::neutral;
-    if (s == Script::japanese && in(c, 0x3000, 0x303F)) return Bidi::neutral;
-    return Bidi::left;
+// FriBidi works on UTF-32 code points of its own type.
+std::vector<FriBidiChar> to_fribidi(std::u32string_view text) {
+    return std::vector<FriBidiChar>(text.begin(), text.end());
 }
 
 }  // namespace
@@ -162,12 +151,13 @@ Bidi bidi_of(char32_t c) {
 bool is_right_to_left(std::u32string_view text, TextDirection direction) {
     if (direction == TextDirection::right_to_left) return true;
     if (direction == TextDirection::left_to_right) return false;
-    for (char32_t c : text) {
-        const Bidi b = bidi_of(c);
-        if (b == Bidi::right) return true;
-        if (b == Bidi::left) return false;
-    }
-    return false;
+    if (text.empty()) return false;
+    // The first strong letter decides (rule P2 of the bidirectional algorithm).
+    const std::vector<FriBidiChar> chars = to_fribidi(text);
+    std::vector<FriBidiCharType> types(chars.size());
+    fribidi_get_bidi_types(chars.data(), static_cast<FriBidiStrIndex>(chars.size()), types.data());
+    return fribidi_get_par_direction(types.data(), static_cast<FriBidiStrIndex>(types.size())) ==
+           FRIBIDI_PAR_RTL;
 }
 
 // ---- runs -------------------------------------------------------------------------------
@@ -175,59 +165,22 @@ bool is_right_to_left(std::u32string_view text, TextDirection direction) {
 std::vector<TextRun> visual_runs(std::u32string_view line, bool rtl_paragraph) {
     const std::size_t n = line.size();
     if (n == 0) return {};
-    std::vector<Bidi> type(n);
-    for (std::size_t i = 0; i < n; ++i) type[i] = bidi_of(line[i]);
-
-    // Embedding level per character: even reads left to right, odd right to left.
-    const int base = rtl_paragraph ? 1 : 0;
-    std::vector<int> level(n, base);
-    Bidi last_strong = rtl_paragraph ? Bidi::right : Bidi::left;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (type[i] == Bidi::left) {
-            level[i] = rtl_paragraph ? 2 : 0;
-            last_strong = Bidi::left;
-        } else if (type[i] == Bidi::right) {
-            level[i] = 1;
-            last_strong = Bidi::right;
-        } else if (type[i] == Bidi::number) {
-            // Numbers read left to right; in left-to-right text after left letters they
-            // share their level, anywhere else they nest inside the right-to-left text.
-            level[i] = (!rtl_paragraph && last_strong == Bidi::left) ? 0 : 2;
-        }
-    }
-    // Neutrals take the direction of both neighbours when they agree, else the paragraph's.
-    // A number counts as left-to-right after left letters and as right-to-left otherwise.
-    std::vector<int> strong(n, -1);  // 0 left, 1 right, -1 neutral
-    Bidi previous = rtl_paragraph ? Bidi::right : Bidi::left;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (type[i] == Bidi::left || type[i] == Bidi::right) previous = type[i];
-        if (type[i] == Bidi::left) strong[i] = 0;
-        if (type[i] == Bidi::right) strong[i] = 1;
-        if (type[i] == Bidi::number) strong[i] = previous == Bidi::left ? 0 : 1;
-    }
-    auto side_direction = [&](std::size_t i, int step) -> int {
-        for (auto k = static_cast<std::ptrdiff_t>(i) + step;
-             k >= 0 && k < static_cast<std::ptrdiff_t>(n); k += step) {
-            if (strong[static_cast<std::size_t>(k)] >= 0)
-                return strong[static_cast<std::size_t>(k)];
-        }
-        return base;
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        if (type[i] != Bidi::neutral) continue;
-        const int before = side_direction(i, -1);
-        const int after = side_direction(i, +1);
-        const int dir = before == after ? before : base;
-        level[i] = dir == base ? base : (dir == 1 ? 1 : 2);
-    }
-    // A neutral between two left-to-right numbers inside right-to-left text ("3.5") stays with
-    // them.
-    for (std::size_t i = 1; i + 1 < n; ++i) {
-        if (type[i] == Bidi::neutral && type[i - 1] == Bidi::number &&
-            type[i + 1] == Bidi::number &&
-            (line[i] == U'.' || line[i] == U',' || line[i] == U':')) {
-            level[i] = level[i - 1];
-        }
+    // Embedding levels by the Unicode bidirectional algorithm (even: left to right, odd:
+    // right to left), brackets paired, trailing white space at the paragraph's level.
+    const std::vector<FriBidiChar> chars = to_fribidi(line);
+    const auto length = static_cast<FriBidiStrIndex>(n);
+    std::vector<FriBidiCharType> types(n);
+    std::vector<FriBidiBracketType> brackets(n);
+    std::vector<FriBidiLevel> levels(n);
+    fribidi_get_bidi_types(chars.data(), length, types.data());
+    fribidi_get_bracket_types(chars.data(), length, types.data(), brackets.data());
+    FriBidiParType base_dir = rtl_paragraph ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+    std::vector<int> level(n, rtl_paragraph ? 1 : 0);
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &base_dir,
+                                            levels.data()) != 0 &&
+        fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT, types.data(), length, 0, base_dir,
+                             levels.data(), nullptr, nullptr) != 0) {
+        for (std::size_t i = 0; i < n; ++i) level[i] = levels[i];
     }
 
     // Script per character: neutrals and digits join the script of the letters before
@@ -288,6 +241,60 @@ std::vector<TextRun> visual_runs(std::u32string_view line, bool rtl_paragraph) {
     out.reserve(pieces.size());
     for (Piece& p : pieces) out.push_back(std::move(p.run));
     return out;
+}
+
+// ---- line breaks and ink ----------------------------------------------------------------
+
+namespace {
+
+bool is_japanese_letter(char32_t c) {
+    return script_of(c) == Script::japanese;
+}
+
+// Characters a Japanese line must not begin with.
+bool no_break_before(char32_t c) {
+    static constexpr std::u32string_view kClosing =
+        U"、。，．・：；？！ー」』）〕］｝〉》ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々ゝゞヽ"
+        U"ヾ";
+    return kClosing.find(c) != std::u32string_view::npos;
+}
+
+// Characters a Japanese line must not end with.
+bool no_break_after(char32_t c) {
+    static constexpr std::u32string_view kOpening = U"「『（〔［｛〈《";
+    return kOpening.find(c) != std::u32string_view::npos;
+}
+
+}  // namespace
+
+std::vector<std::size_t> break_opportunities(std::u32string_view line) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const char32_t before = line[i - 1];
+        const char32_t here = line[i];
+        if (before == U' ' && here != U' ') {
+            out.push_back(i);
+        } else if ((is_japanese_letter(before) || is_japanese_letter(here)) && before != U' ' &&
+                   here != U' ' && !no_break_before(here) && !no_break_after(before)) {
+            out.push_back(i);
+        }
+    }
+    return out;
+}
+
+InkBox ink_box(const TextBitmap& b) {
+    int x0 = b.width, y0 = b.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < b.height; ++y) {
+        for (int x = 0; x < b.width; ++x) {
+            if (b.coverage[static_cast<std::size_t>(y) * b.width + x] == 0) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    if (x1 < 0) return {};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
 // ---- fontconfig -------------------------------------------------------------------------
@@ -480,6 +487,21 @@ TextRasteriser::~TextRasteriser() {
 
 namespace {
 
+// Shaping state lives in the font, which other runs share: set it before every use.
+// Without HarfBuzz both calls fail and the run is drawn unshaped (has_shaping() tells).
+void prepare_font(TTF_Font* font, const TextRun& run) {
+    TTF_SetFontScriptName(font, script_tag(run.script));
+    TTF_SetFontDirection(font, run.right_to_left ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+}
+
+bool invisible(char32_t c) {
+    return c <= U' ' || c == 0x00A0 || c == 0x200C || c == 0x200D;
+}
+
+}  // namespace
+
+namespace {
+
 // One shaped run: its coverage, width and where its baseline sits.
 struct RunImage {
     int width = 0;
@@ -494,10 +516,7 @@ RunImage shape_run(TTF_Font* font, const TextRun& run) {
     image.ascent = TTF_FontAscent(font);
     image.line_skip = TTF_FontLineSkip(font);
     image.height = TTF_FontHeight(font);
-    // Shaping state lives in the font, which other runs share: set it every time. Without
-    // HarfBuzz both calls fail and the run is drawn unshaped (has_shaping() tells).
-    TTF_SetFontScriptName(font, script_tag(run.script));
-    TTF_SetFontDirection(font, run.right_to_left ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+    prepare_font(font, run);
     const std::string utf8 = encode_utf8(run.text);
     SDL_Surface* rendered =
         TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
@@ -534,14 +553,69 @@ RunImage shape_run(TTF_Font* font, const TextRun& run) {
 
 }  // namespace
 
+int TextRasteriser::measure_line(std::u32string_view line, bool right_to_left, bool bold,
+                                 int pixel_size) {
+    if (!ttf_ready_ || pixel_size <= 0) return 0;
+    pixel_size = std::min(pixel_size, 1000);
+    int width = 0;
+    for (const TextRun& run : visual_runs(line, right_to_left)) {
+        const FontFace face = fonts_->face_covering(run.text, run.script, bold, pixel_size);
+        TTF_Font* font = face.file.empty() ? nullptr : fonts_->open(face, pixel_size);
+        if (!font) continue;
+        prepare_font(font, run);
+        int w = 0;
+        int h = 0;
+        if (TTF_SizeUTF8(font, encode_utf8(run.text).c_str(), &w, &h) == 0) width += w;
+    }
+    return width;
+}
+
 TextBitmap TextRasteriser::render(std::string_view text, int pixel_size, TextDirection direction,
-                                  bool bold, HorizontalAlign align) {
+                                  bool bold, HorizontalAlign align, int max_width) {
     ++render_count_;
     TextBitmap out;
     if (!ttf_ready_ || pixel_size <= 0) return out;
     pixel_size = std::min(pixel_size, 1000);
-    const std::u32string all = decode_utf8(text);
-    const bool rtl = force_rtl_ || is_right_to_left(all, direction);
+    const std::u32string given = decode_utf8(text);
+    const bool rtl = force_rtl_ || is_right_to_left(given, direction);
+
+    // Wrapping: each paragraph is filled greedily up to max_width, breaking only where a
+    // line may break; the space a line breaks after is not drawn.
+    std::u32string all;
+    std::size_t from = 0;
+    while (from <= given.size()) {
+        std::size_t to = given.find(U'\n', from);
+        if (to == std::u32string::npos) to = given.size();
+        const std::u32string_view para(given.data() + from, to - from);
+        if (from > 0) all.push_back(U'\n');
+        if (max_width <= 0 || measure_line(para, rtl, bold, pixel_size) <= max_width) {
+            all.append(para);
+        } else {
+            std::vector<std::size_t> breaks = break_opportunities(para);
+            breaks.push_back(para.size());
+            std::size_t line_start = 0;
+            std::size_t last_fit = 0;  // end of the longest piece that fits, 0 for none yet
+            auto trimmed = [&](std::size_t a, std::size_t b) {
+                while (b > a && para[b - 1] == U' ') --b;
+                return para.substr(a, b - a);
+            };
+            for (std::size_t k = 0; k < breaks.size(); ++k) {
+                const std::size_t end = breaks[k];
+                if (measure_line(trimmed(line_start, end), rtl, bold, pixel_size) <= max_width ||
+                    last_fit == 0) {
+                    last_fit = end;
+                    continue;
+                }
+                all.append(trimmed(line_start, last_fit));
+                all.push_back(U'\n');
+                line_start = last_fit;
+                last_fit = 0;
+                --k;  // the same piece starts the next line
+            }
+            all.append(trimmed(line_start, para.size()));
+        }
+        from = to + 1;
+    }
 
     struct Line {
         std::vector<RunImage> runs;
@@ -560,6 +634,12 @@ TextBitmap TextRasteriser::render(std::string_view text, int pixel_size, TextDir
         for (const TextRun& run : visual_runs(line_text, rtl)) {
             const FontFace face = fonts_->face_covering(run.text, run.script, bold, pixel_size);
             TTF_Font* font = face.file.empty() ? nullptr : fonts_->open(face, pixel_size);
+            // Without a font the run is not drawn at all: every letter of it is missing.
+            for (char32_t c : run.text) {
+                if (!invisible(c) &&
+                    (!font || !TTF_GlyphIsProvided32(font, static_cast<Uint32>(c))))
+                    ++out.missing_glyphs;
+            }
             if (!font) continue;
             RunImage image = shape_run(font, run);
             line.width += image.width;
@@ -588,6 +668,7 @@ TextBitmap TextRasteriser::render(std::string_view text, int pixel_size, TextDir
         out.width = std::max(out.width, line.width);
     }
     out.height = height;
+    out.lines = static_cast<int>(lines.size());
     if (out.width <= 0 || out.height <= 0) {
         out.width = 0;
         return out;
@@ -625,6 +706,7 @@ std::size_t TextKeyHash::operator()(const TextKey& key) const {
     mix(static_cast<std::size_t>(key.pixel_size));
     mix(static_cast<std::size_t>(key.right_to_left) | (static_cast<std::size_t>(key.bold) << 1) |
         (static_cast<std::size_t>(key.align) << 2));
+    mix(static_cast<std::size_t>(key.max_width));
     return h;
 }
 

@@ -7,8 +7,8 @@
 // Arabic (joined letters, right-to-left) through Noto Sans Arabic / Noto Naskh Arabic;
 // Hebrew; Japanese (kana and kanji) through Noto Sans CJK JP. Mixed strings are split into
 // runs of one script and direction, each shaped with its own font, and the runs are put in
-// visual order by a reduced bidirectional algorithm (strong letters, numbers, neutrals).
-// Explicit '\n' line breaks; no automatic wrapping.
+// visual order by the Unicode bidirectional algorithm (FriBidi). Explicit '\n' line
+// breaks, and wrapping at a width on request (at spaces, between Japanese characters).
 //
 // Sections: 1. script detection · 2. runs and visual order · 3. fonts · 4. rasteriser ·
 // 5. LRU cache.
@@ -111,7 +111,22 @@ struct TextBitmap {
     int width = 0;                       ///< pixels
     int height = 0;                      ///< pixels
     std::vector<std::uint8_t> coverage;  ///< width * height, 0 = no ink, 255 = full ink
+    int lines = 0;                       ///< lines drawn (after wrapping)
+    /// Visible characters that no font had, drawn as the missing-glyph box.
+    int missing_glyphs = 0;
 };
+
+/// Where a bitmap has ink: the smallest rectangle of non-zero coverage (pixels, from the
+/// bitmap's top-left); all zero for a bitmap without ink.
+struct InkBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+/// The ink box of `bitmap`.
+InkBox ink_box(const TextBitmap& bitmap);
+
+/// Positions in `line` before which a line may break: after a space, and between two
+/// Japanese characters unless the second is closing punctuation or a small kana.
+std::vector<std::size_t> break_opportunities(std::u32string_view line);
 
 /// Shapes and rasterises text with SDL2_ttf (HarfBuzz), choosing fonts per run.
 class TextRasteriser {
@@ -124,8 +139,13 @@ public:
 
     /// Shapes `text` at `pixel_size` (font em size in pixels); lines stacked at the fonts'
     /// line spacing and aligned left, centre or right within the widest line.
+    /// With `max_width` > 0 a line wider than that many pixels breaks at the last break
+    /// opportunity that fits (a word longer than the width stays whole); the paragraph's
+    /// direction comes from the whole text, each line is ordered on its own.
     TextBitmap render(std::string_view text, int pixel_size, TextDirection direction, bool bold,
-                      HorizontalAlign align = HorizontalAlign::center);
+                      HorizontalAlign align = HorizontalAlign::center, int max_width = 0);
+    /// Advance width in pixels of one line (no '\n') as render() would draw it.
+    int measure_line(std::u32string_view line, bool right_to_left, bool bold, int pixel_size);
     /// Draws every string right to left, whatever its letters (for testing layouts).
     void set_force_right_to_left(bool force) { force_rtl_ = force; }
     /// Whether right-to-left is being forced.
@@ -155,6 +175,7 @@ struct TextKey {
     bool right_to_left = false;                       ///< resolved paragraph direction
     bool bold = false;                                ///< bold face
     HorizontalAlign align = HorizontalAlign::center;  ///< line alignment inside the block
+    int max_width = 0;                                ///< wrap width in pixels, 0 for none
 
     bool operator==(const TextKey&) const = default;
 };

@@ -1,0 +1,169 @@
+// Every front-end screen drawn in every language in a real window: each label's text lands
+// inside its rectangle, no character is drawn as the missing-glyph box, and the settings
+// panel's texts stay inside the panel's frame.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/desktop/scene_frame.h"
+#include "app/headless/runner.h"
+#include "desktop/display_fixture.h"
+#include "platform/game.h"
+#include "platform/math.h"
+#include "platform/ui.h"
+#include "scenes/game_setup.h"
+
+namespace mr::desktop {
+namespace {
+
+using testing::DisplayTest;
+
+struct ScreenCase {
+    const char* name;
+    const char* script;  // run after "SelectedLanguage" is set
+    const char* frame;   // object whose picture frames the texts ("" for the whole screen)
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const ScreenCase kScreens[] = {
+    {"splash", "load Splash\nframes 3\n", ""},
+    {"language_screen", "load SelectLanguage\nframes 3\n", ""},
+    {"loading", "load Loading\nframes 3\n", ""},
+    {"menu", "load Menu\nframes 3\n", ""},
+    {"settings", "load Menu\nframes 3\npress SettingsButton\nwait 1\n", "SettingsPanel"},
+    {"quit_dialog", "load Menu\nframes 3\nkey back\nframes 3\n", "QuitPanel"},
+};
+
+const char* const kLanguages[] = {"English", "Arabic",  "Japanese",  "French",  "Finnish",
+                                  "German",  "Italian", "Norwegian", "Swedish", "Dutch"};
+
+// The frame of panel.png (256 x 192, stretched to the panel's size): shadow, dark border
+// and the light line inside it, in picture pixels from each side.
+constexpr float kPanelPictureWidth = 256, kPanelPictureHeight = 192;
+constexpr float kFrameLeft = 18, kFrameRight = 18, kFrameTop = 16, kFrameBottom = 20;
+
+class ScreenTextRender : public DisplayTest,
+                         public ::testing::WithParamInterface<std::tuple<ScreenCase, int>> {
+protected:
+    void SetUp() override {
+        DisplayTest::SetUp();
+        // ctest runs the cases side by side: each has a folder of its own.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name) {
+            if (c == '/') c = '_';
+        }
+        data_ = std::filesystem::temp_directory_path() /
+                ("mr-screen-text-" + std::to_string(::getpid()) + "-" + name);
+        std::filesystem::remove_all(data_);
+    }
+    void TearDown() override {
+        runner_.reset();
+        std::filesystem::remove_all(data_);
+        DisplayTest::TearDown();
+    }
+    std::filesystem::path data_;
+    std::unique_ptr<headless::Runner> runner_;
+};
+
+TEST_P(ScreenTextRender, EveryTextStaysInItsBoxWithEveryGlyph) {
+    const auto& [screen, language] = GetParam();
+    headless::RunOptions o;
+    o.data_dir = data_;
+    o.echo_log = false;
+    runner_ = std::make_unique<headless::Runner>(o, [](Game& g) { game::register_game(g); });
+    const std::string script =
+        "set SelectedLanguage " + std::to_string(language) + "\n" + screen.script;
+    std::ostringstream out, err;
+    ASSERT_EQ(runner_->run_script(script, out, err), 0) << err.str();
+    Game& game = runner_->game();
+    draw_and_capture(SceneFrameBuilder().build(game),
+                     std::string(screen.name) + "_" + kLanguages[language - 1]);
+
+    const std::vector<DrawnText>& texts = renderer_->drawn_texts();
+    ASSERT_FALSE(texts.empty());
+    // The window is the reference size, so window pixels are reference pixels here.
+    Rect frame{0, 0, 1280, 800};
+    Rect panel_rect = frame;
+    if (*screen.frame) {
+        GameObject* panel = game.find(screen.frame);
+        ASSERT_NE(panel, nullptr) << screen.frame;
+        frame = panel_rect = panel->get_component<mr::Image>()->screen_rect();
+        const float sx = frame.w / kPanelPictureWidth, sy = frame.h / kPanelPictureHeight;
+        frame = {frame.x + kFrameLeft * sx, frame.y + kFrameTop * sy,
+                 frame.w - (kFrameLeft + kFrameRight) * sx,
+                 frame.h - (kFrameTop + kFrameBottom) * sy};
+    }
+    constexpr float kSlack = 1.0f;
+    for (const DrawnText& t : texts) {
+        SCOPED_TRACE(t.text);
+        EXPECT_EQ(t.missing_glyphs, 0);
+        EXPECT_GT(t.ink.width, 0) << "no ink";
+        EXPECT_GE(t.ink.x, t.box.x - kSlack);
+        EXPECT_GE(t.ink.y, t.box.y - kSlack);
+        EXPECT_LE(t.ink.x + t.ink.width, t.box.x + t.box.width + kSlack);
+        EXPECT_LE(t.ink.y + t.ink.height, t.box.y + t.box.height + kSlack);
+        if (!*screen.frame) continue;
+        // A text of the panel (its box's centre on the panel) sits inside the panel's
+        // frame, not on it.
+        const Vec2 centre{t.box.x + t.box.width / 2, t.box.y + t.box.height / 2};
+        if (!panel_rect.contains(centre)) continue;
+        EXPECT_GE(t.ink.x, frame.x);
+        EXPECT_GE(t.ink.y, frame.y);
+        EXPECT_LE(t.ink.x + t.ink.width, frame.x + frame.w);
+        EXPECT_LE(t.ink.y + t.ink.height, frame.y + frame.h);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLanguages, ScreenTextRender,
+                         ::testing::Combine(::testing::ValuesIn(kScreens), ::testing::Range(1, 11)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    kLanguages[std::get<1>(info.param) - 1];
+                         });
+
+}  // namespace
+}  // namespace mr::desktop
+
+namespace mr::desktop {
+namespace {
+
+class SquareWindowText : public DisplayTest {};
+
+TEST_F(SquareWindowText, MenuTextsStayInTheirButtonsInASquareWindow) {
+    const auto data = std::filesystem::temp_directory_path() /
+                      ("mr-square-window-text-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data);
+    headless::RunOptions o;
+    o.data_dir = data;
+    o.echo_log = false;
+    auto runner = std::make_unique<headless::Runner>(o, [](Game& g) { game::register_game(g); });
+    std::ostringstream out, err;
+    ASSERT_EQ(runner->run_script("set SelectedLanguage 6\nload Menu\nframes 3\n", out, err), 0)
+        << err.str();
+    // A 700 x 700 drawable, the game letterboxed into it: text sizes and boxes follow the
+    // game's viewport, and every text stays in its box.
+    renderer_->draw(SceneFrameBuilder().build(runner->game()), {700, 700});
+    bool saw_more_games = false;
+    for (const DrawnText& t : renderer_->drawn_texts()) {
+        SCOPED_TRACE(t.text);
+        saw_more_games = saw_more_games || t.text == "Weitere Spiele";
+        EXPECT_GE(t.ink.x, t.box.x - 1);
+        EXPECT_LE(t.ink.x + t.ink.width, t.box.x + t.box.width + 1);
+    }
+    EXPECT_TRUE(saw_more_games);
+    runner.reset();
+    std::filesystem::remove_all(data);
+}
+
+}  // namespace
+}  // namespace mr::desktop
