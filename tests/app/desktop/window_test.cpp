@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "desktop/display_fixture.h"
+#include "app/desktop/display_fixture.h"
 
 namespace mr::desktop {
 namespace {

@@ -1,4 +1,4 @@
-#include "desktop/display_fixture.h"
+#include "app/desktop/display_fixture.h"
 
 #include <cstdlib>
 

@@ -14,7 +14,7 @@
 
 #include "app/desktop/scene_frame.h"
 #include "app/headless/runner.h"
-#include "desktop/display_fixture.h"
+#include "app/desktop/display_fixture.h"
 #include "platform/game.h"
 #include "platform/math.h"
 #include "platform/ui.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/desktop/image.h"
-#include "desktop/display_fixture.h"
+#include "app/desktop/display_fixture.h"
 
 namespace mr::desktop {
 namespace {

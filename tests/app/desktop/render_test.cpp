@@ -17,7 +17,7 @@
 
 #include "app/desktop/models.h"
 #include "app/desktop/text.h"
-#include "desktop/display_fixture.h"
+#include "app/desktop/display_fixture.h"
 
 namespace mr::desktop {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend_fixture.h"
+#include "frontend/frontend_fixture.h"
 #include "state/keys.h"
 
 namespace mr::game {
