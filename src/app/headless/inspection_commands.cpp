@@ -19,21 +19,6 @@ namespace mr::headless {
 
 namespace {
 
-double num(const std::string& s) {
-    return std::strtod(s.c_str(), nullptr);
-}
-
-CommandShape S(int min, int max, std::vector<int> numeric = {}, bool rest_is_text = false,
-               std::vector<int> integer = {}) {
-    return CommandShape{min, max, std::move(numeric), rest_is_text, std::move(integer), {}};
-}
-
-std::string number_text(double v) {
-    std::ostringstream t;
-    t << v;
-    return t.str();
-}
-
 // The active object `name`, or the reason there is none (a misspelt name and a hidden
 // object read differently).
 GameObject* active_object(Runner& r, const std::string& name, std::string& why) {
@@ -47,7 +32,7 @@ GameObject* active_object(Runner& r, const std::string& name, std::string& why) 
 // decimal number or a text.
 Value call_argument(const std::string& arg) {
     if (is_integer(arg)) return static_cast<int>(std::strtol(arg.c_str(), nullptr, 10));
-    if (is_number(arg)) return static_cast<float>(num(arg));
+    if (is_number(arg)) return static_cast<float>(number_arg(arg));
     return arg;
 }
 
@@ -84,7 +69,7 @@ bool any_playing(const GameObject& o) {
 }
 
 std::string non_negative_number(const std::vector<std::string>& args) {
-    return num(args[0]) < 0 ? "needs a number of 0 or more, got \"" + args[0] + "\"" : "";
+    return number_arg(args[0]) < 0 ? "needs a number of 0 or more, got \"" + args[0] + "\"" : "";
 }
 
 std::string utc_date(const std::vector<std::string>& args) {
@@ -101,7 +86,7 @@ void Runner::mark_log() {
 
 void Runner::install_inspection_commands() {
     // --- operations by name --------------------------------------------------------
-    add_command("call", S(2, 3), [](Runner& r, const Command& c) {
+    add_command("call", shape(2, 3), [](Runner& r, const Command& c) {
         std::string why;
         GameObject* o = active_object(r, c.args[0], why);
         if (!o) return Outcome::fail(why);
@@ -111,52 +96,53 @@ void Runner::install_inspection_commands() {
         return Outcome::fail("\"" + c.args[0] + "\" has no operation \"" + c.args[1] + "\"");
     });
     // --- cameras -------------------------------------------------------------------
-    add_command("expect-view", S(1, 1, {0}, false, {0}), [](Runner& r, const Command& c) {
+    add_command("expect-view", shape(1, 1, {0}, false, {0}), [](Runner& r, const Command& c) {
         auto* manager = game::CameraManager::find(r.game());
         if (!manager) return Outcome::fail("the scene has no camera manager");
-        const int want = static_cast<int>(num(c.args[0]));
+        const int want = static_cast<int>(number_arg(c.args[0]));
         if (manager->shownView() == want) return Outcome::ok();
         return Outcome::fail("the view shown is " + std::to_string(manager->shownView()) +
                              " (camera mode " + std::to_string(manager->cameraMode) + ")");
     });
-    add_command("expect-camera", S(1, 1), [](Runner& r, const Command& c) {
+    add_command("expect-camera", shape(1, 1), [](Runner& r, const Command& c) {
         Camera* camera = Camera::main(r.game());
         if (!camera) return Outcome::fail("no camera draws");
         if (camera->game_object().name() == c.args[0]) return Outcome::ok();
         return Outcome::fail("the camera that draws is \"" + camera->game_object().name() + "\"");
     });
     // --- where objects are ---------------------------------------------------------------
-    add_command("expect-distance", S(4, 4, {2, 3}), [](Runner& r, const Command& c) {
+    add_command("expect-distance", shape(4, 4, {2, 3}), [](Runner& r, const Command& c) {
         std::string why;
         GameObject* a = active_object(r, c.args[0], why);
         GameObject* b = a ? active_object(r, c.args[1], why) : nullptr;
         if (!a || !b) return Outcome::fail(why);
         const Vec3 pa = a->transform().position(), pb = b->transform().position();
         const double d = std::hypot(pa.x - pb.x, pa.z - pb.z);
-        if (d >= num(c.args[2]) && d <= num(c.args[3])) return Outcome::ok();
+        if (d >= number_arg(c.args[2]) && d <= number_arg(c.args[3])) return Outcome::ok();
         return Outcome::fail("they are " + number_text(d) + " m apart on the ground");
     });
-    add_command("expect-position", S(3, 4, {1, 2, 3}), [](Runner& r, const Command& c) {
+    add_command("expect-position", shape(3, 4, {1, 2, 3}), [](Runner& r, const Command& c) {
         std::string why;
         GameObject* o = active_object(r, c.args[0], why);
         if (!o) return Outcome::fail(why);
         const auto at = interface_position(r.game(), *o);
         if (!at) return Outcome::fail("\"" + c.args[0] + "\" is not an interface object");
-        const double tolerance = c.args.size() > 3 ? num(c.args[3]) : 1.0;
-        if (std::hypot(at->x - num(c.args[1]), at->y - num(c.args[2])) <= tolerance)
+        const double tolerance = c.args.size() > 3 ? number_arg(c.args[3]) : 1.0;
+        if (std::hypot(at->x - number_arg(c.args[1]), at->y - number_arg(c.args[2])) <= tolerance)
             return Outcome::ok();
         return Outcome::fail("its centre is at " + number_text(at->x) + " " + number_text(at->y));
     });
-    add_command("expect-heading", S(3, 3, {1, 2}), [](Runner& r, const Command& c) {
+    add_command("expect-heading", shape(3, 3, {1, 2}), [](Runner& r, const Command& c) {
         std::string why;
         GameObject* o = active_object(r, c.args[0], why);
         if (!o) return Outcome::fail(why);
         const double yaw = o->transform().euler_angles().y;
-        if (angle_between(yaw, num(c.args[1])) <= num(c.args[2])) return Outcome::ok();
+        if (angle_between(yaw, number_arg(c.args[1])) <= number_arg(c.args[2]))
+            return Outcome::ok();
         return Outcome::fail("it faces " + number_text(yaw) + " degrees");
     });
     // --- interface elements ----------------------------------------------------------------
-    add_command("expect-font-size", S(2, 2, {1}, false, {1}), [](Runner& r, const Command& c) {
+    add_command("expect-font-size", shape(2, 2, {1}, false, {1}), [](Runner& r, const Command& c) {
         std::string why;
         GameObject* o = active_object(r, c.args[0], why);
         if (!o) return Outcome::fail(why);
@@ -167,11 +153,11 @@ void Runner::install_inspection_commands() {
             size = t->font_size;
         else
             return Outcome::fail("\"" + c.args[0] + "\" has no label");
-        if (size == static_cast<int>(num(c.args[1]))) return Outcome::ok();
+        if (size == static_cast<int>(number_arg(c.args[1]))) return Outcome::ok();
         return Outcome::fail("the font size is " + std::to_string(size));
     });
     for (const bool want : {true, false}) {
-        add_command(want ? "expect-interactable" : "expect-not-interactable", S(1, 1),
+        add_command(want ? "expect-interactable" : "expect-not-interactable", shape(1, 1),
                     [want](Runner& r, const Command& c) {
                         // A misspelt name or an object without a button never passes.
                         GameObject* o = r.game().find_any(c.args[0]);
@@ -185,7 +171,7 @@ void Runner::install_inspection_commands() {
                         return Outcome::fail("it can be pressed");
                     });
     }
-    add_command("expect-picture", S(2, 2), [](Runner& r, const Command& c) {
+    add_command("expect-picture", shape(2, 2), [](Runner& r, const Command& c) {
         std::string why;
         GameObject* o = active_object(r, c.args[0], why);
         if (!o) return Outcome::fail(why);
@@ -199,18 +185,18 @@ void Runner::install_inspection_commands() {
         if (picture == c.args[1]) return Outcome::ok();
         return Outcome::fail("the picture is \"" + picture + "\"");
     });
-    add_command("expect-fill", S(2, 2, {1}), [](Runner& r, const Command& c) {
+    add_command("expect-fill", shape(2, 2, {1}), [](Runner& r, const Command& c) {
         std::string why;
         GameObject* o = active_object(r, c.args[0], why);
         if (!o) return Outcome::fail(why);
         auto* i = o->get_component<Image>();
         if (!i) return Outcome::fail("\"" + c.args[0] + "\" has no image");
-        if (std::abs(i->fill - num(c.args[1])) <= 1e-3) return Outcome::ok();
+        if (std::abs(i->fill - number_arg(c.args[1])) <= 1e-3) return Outcome::ok();
         return Outcome::fail("the fill is " + number_text(i->fill));
     });
     // --- sound -------------------------------------------------------------------------------
     for (const bool want : {true, false}) {
-        add_command(want ? "expect-playing" : "expect-not-playing", S(1, 1),
+        add_command(want ? "expect-playing" : "expect-not-playing", shape(1, 1),
                     [want](Runner& r, const Command& c) {
                         GameObject* o = r.game().find_any(c.args[0]);
                         if (!o) return Outcome::fail("no object \"" + c.args[0] + "\"");
@@ -221,8 +207,8 @@ void Runner::install_inspection_commands() {
                     });
     }
     // --- the log ------------------------------------------------------------------------------
-    add_command("until-log", S(1, 2, {1}), [](Runner& r, const Command& c) {
-        const double timeout = c.args.size() > 1 ? num(c.args[1]) : 60.0;
+    add_command("until-log", shape(1, 2, {1}), [](Runner& r, const Command& c) {
+        const double timeout = c.args.size() > 1 ? number_arg(c.args[1]) : 60.0;
         const double end = r.game().time().unscaled_time() + timeout;
         while (!r.game().log().contains_since(r.log_mark_, c.args[0])) {
             if (r.game().time().unscaled_time() >= end - 1e-9)
@@ -235,7 +221,7 @@ void Runner::install_inspection_commands() {
         r.mark_log();
         return Outcome::ok();
     });
-    add_command("expect-no-log", S(1, 1, {}, true), [](Runner& r, const Command& c) {
+    add_command("expect-no-log", shape(1, 1, {}, true), [](Runner& r, const Command& c) {
         std::size_t at = 0;
         const bool found = r.game().log().contains_since(r.log_mark_, c.args[0], &at);
         r.mark_log();
@@ -243,19 +229,19 @@ void Runner::install_inspection_commands() {
         return Outcome::fail("logged: \"" + r.game().log().lines()[at].text + "\"");
     });
     // --- time ------------------------------------------------------------------------------
-    CommandShape scale = S(1, 1, {0});
+    CommandShape scale = shape(1, 1, {0});
     scale.check = non_negative_number;
     add_command("set-time-scale", scale, [](Runner& r, const Command& c) {
-        r.game().time().set_time_scale(static_cast<float>(num(c.args[0])));
+        r.game().time().set_time_scale(static_cast<float>(number_arg(c.args[0])));
         return Outcome::ok();
     });
-    CommandShape date = S(1, 1);
+    CommandShape date = shape(1, 1);
     date.check = utc_date;
     add_command("set-date", date, [](Runner& r, const Command& c) {
         r.game().time().set_utc_seconds(static_cast<double>(*parse_utc_date(c.args[0])));
         return Outcome::ok();
     });
-    add_command("expect-date", S(1, 1), [](Runner& r, const Command& c) {
+    add_command("expect-date", shape(1, 1), [](Runner& r, const Command& c) {
         // The calendar clock, to the second: "YYYY-MM-DD" compares the day only.
         const std::string now = r.game().time().utc_text();
         if (now.compare(0, c.args[0].size(), c.args[0]) == 0 && !c.args[0].empty())

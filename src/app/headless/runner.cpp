@@ -279,20 +279,6 @@ int Runner::run_lines(ScriptLines& lines, std::ostream& out, std::ostream& err) 
 // ---------------------------------------------------------------------------
 
 namespace {
-double num(const std::string& s) {
-    return std::strtod(s.c_str(), nullptr);
-}
-
-CommandShape S(int min, int max, std::vector<int> numeric = {}, bool rest_is_text = false,
-               std::vector<int> integer = {}) {
-    return CommandShape{min, max, std::move(numeric), rest_is_text, std::move(integer), {}};
-}
-
-std::string seconds_text(double seconds) {
-    std::ostringstream t;
-    t << seconds;
-    return t.str();
-}
 
 std::int64_t frames_for(double seconds) {
     return static_cast<std::int64_t>(std::ceil(seconds / Runner::kFrameTime - 1e-6));
@@ -324,162 +310,162 @@ Outcome press_at(Runner& r, Vec2 p) {
 
 void Runner::install_builtin_commands() {
     // --- time ---------------------------------------------------------------
-    add_command("frames", S(1, 1, {0}, false, {0}), [](Runner& r, const Command& c) {
-        r.frames(static_cast<std::int64_t>(num(c.args[0])));
+    add_command("frames", shape(1, 1, {0}, false, {0}), [](Runner& r, const Command& c) {
+        r.frames(static_cast<std::int64_t>(number_arg(c.args[0])));
         return Outcome::ok();
     });
-    add_command("wait", S(1, 1, {0}), [](Runner& r, const Command& c) {
-        r.frames(frames_for(num(c.args[0])));
+    add_command("wait", shape(1, 1, {0}), [](Runner& r, const Command& c) {
+        r.frames(frames_for(number_arg(c.args[0])));
         return Outcome::ok();
     });
-    add_command("until-scene", S(1, 2, {1}), [](Runner& r, const Command& c) {
-        const double timeout = c.args.size() > 1 ? num(c.args[1]) : 60.0;
+    add_command("until-scene", shape(1, 2, {1}), [](Runner& r, const Command& c) {
+        const double timeout = c.args.size() > 1 ? number_arg(c.args[1]) : 60.0;
         const double end = r.game().time().unscaled_time() + timeout;
         while (!iequals(r.game().scenes().active_scene_name(), c.args[0])) {
             if (r.game().time().unscaled_time() >= end - 1e-9)
                 return Outcome::fail("scene \"" + c.args[0] + "\" not reached within " +
-                                     seconds_text(timeout) + " s; the scene is \"" +
+                                     number_text(timeout) + " s; the scene is \"" +
                                      r.game().scenes().active_scene_name() + "\"");
             if (!r.step()) return Outcome::fail("the game quit before scene \"" + c.args[0] + "\"");
         }
         return Outcome::ok();
     });
     // --- pointer and keys -------------------------------------------------------
-    add_command("press", S(1, 1), [](Runner& r, const Command& c) {
+    add_command("press", shape(1, 1), [](Runner& r, const Command& c) {
         auto target = r.game().ui().find_pressable(c.args[0]);
         if (!target)
             return Outcome::fail("no active button, screen texture or clickable object \"" +
                                  c.args[0] + "\"");
         return press_at(r, target->rect.center());
     });
-    add_command("tap", S(2, 2, {0, 1}), [](Runner& r, const Command& c) {
-        return press_at(r, {num(c.args[0]), num(c.args[1])});
+    add_command("tap", shape(2, 2, {0, 1}), [](Runner& r, const Command& c) {
+        return press_at(r, {number_arg(c.args[0]), number_arg(c.args[1])});
     });
-    add_command("pointer-down", S(2, 2, {0, 1}), [](Runner& r, const Command& c) {
-        r.game().input().feed_pointer_down({num(c.args[0]), num(c.args[1])});
+    add_command("pointer-down", shape(2, 2, {0, 1}), [](Runner& r, const Command& c) {
+        r.game().input().feed_pointer_down({number_arg(c.args[0]), number_arg(c.args[1])});
         r.step();
         return Outcome::ok();
     });
-    add_command("pointer-move", S(2, 2, {0, 1}), [](Runner& r, const Command& c) {
-        r.game().input().feed_pointer_move({num(c.args[0]), num(c.args[1])});
+    add_command("pointer-move", shape(2, 2, {0, 1}), [](Runner& r, const Command& c) {
+        r.game().input().feed_pointer_move({number_arg(c.args[0]), number_arg(c.args[1])});
         r.step();
         return Outcome::ok();
     });
-    add_command("pointer-up", S(0, 0), [](Runner& r, const Command&) {
+    add_command("pointer-up", shape(0, 0), [](Runner& r, const Command&) {
         r.game().input().feed_pointer_up();
         r.step();
         return Outcome::ok();
     });
-    add_command("touch-down", S(3, 3, {0, 1, 2}, false, {0}), [](Runner& r, const Command& c) {
-        r.game().input().feed_touch(static_cast<int>(num(c.args[0])),
-                                    {num(c.args[1]), num(c.args[2])});
+    add_command("touch-down", shape(3, 3, {0, 1, 2}, false, {0}), [](Runner& r, const Command& c) {
+        r.game().input().feed_touch(static_cast<int>(number_arg(c.args[0])),
+                                    {number_arg(c.args[1]), number_arg(c.args[2])});
         r.step();
         return Outcome::ok();
     });
-    add_command("touch-up", S(1, 1, {0}, false, {0}), [](Runner& r, const Command& c) {
-        r.game().input().feed_touch_up(static_cast<int>(num(c.args[0])));
+    add_command("touch-up", shape(1, 1, {0}, false, {0}), [](Runner& r, const Command& c) {
+        r.game().input().feed_touch_up(static_cast<int>(number_arg(c.args[0])));
         r.step();
         return Outcome::ok();
     });
-    add_command("key", S(1, 1), [](Runner& r, const Command& c) {
+    add_command("key", shape(1, 1), [](Runner& r, const Command& c) {
         r.game().input().feed_key_down(c.args[0]);
         r.step();
         r.game().input().feed_key_up(c.args[0]);
         r.step();
         return Outcome::ok();
     });
-    add_command("hold", S(1, 1), [](Runner& r, const Command& c) {
+    add_command("hold", shape(1, 1), [](Runner& r, const Command& c) {
         r.game().input().feed_key_down(c.args[0]);
         r.step();
         return Outcome::ok();
     });
-    add_command("release", S(1, 1), [](Runner& r, const Command& c) {
+    add_command("release", shape(1, 1), [](Runner& r, const Command& c) {
         r.game().input().feed_key_up(c.args[0]);
         r.step();
         return Outcome::ok();
     });
     // --- store ------------------------------------------------------------------
-    add_command("set", S(2, 2, {1}, false, {1}), [](Runner& r, const Command& c) {
-        r.game().prefs().set_int(c.args[0], static_cast<std::int32_t>(num(c.args[1])));
+    add_command("set", shape(2, 2, {1}, false, {1}), [](Runner& r, const Command& c) {
+        r.game().prefs().set_int(c.args[0], static_cast<std::int32_t>(number_arg(c.args[1])));
         return Outcome::ok();
     });
-    add_command("set-text", S(2, 2, {}, true), [](Runner& r, const Command& c) {
+    add_command("set-text", shape(2, 2, {}, true), [](Runner& r, const Command& c) {
         r.game().prefs().set_string(c.args[0], c.args[1]);
         return Outcome::ok();
     });
-    add_command("delete", S(1, 1), [](Runner& r, const Command& c) {
+    add_command("delete", shape(1, 1), [](Runner& r, const Command& c) {
         r.game().prefs().delete_key(c.args[0]);
         return Outcome::ok();
     });
     // --- the game and the application --------------------------------------------
-    add_command("load", S(1, 1), [](Runner& r, const Command& c) {
+    add_command("load", shape(1, 1), [](Runner& r, const Command& c) {
         r.game().scenes().load(c.args[0]);
         r.step();
         return Outcome::ok();
     });
-    add_command("online", S(0, 0), [](Runner& r, const Command&) {
+    add_command("online", shape(0, 0), [](Runner& r, const Command&) {
         r.app_services()->set_online(true);
         return Outcome::ok();
     });
-    add_command("offline", S(0, 0), [](Runner& r, const Command&) {
+    add_command("offline", shape(0, 0), [](Runner& r, const Command&) {
         r.app_services()->set_online(false);
         return Outcome::ok();
     });
-    add_command("pause", S(0, 0), [](Runner& r, const Command&) {
+    add_command("pause", shape(0, 0), [](Runner& r, const Command&) {
         r.game().set_paused(true);
         r.step();
         return Outcome::ok();
     });
-    add_command("resume", S(0, 0), [](Runner& r, const Command&) {
+    add_command("resume", shape(0, 0), [](Runner& r, const Command&) {
         r.game().set_paused(false);
         r.step();
         return Outcome::ok();
     });
-    add_command("quit", S(0, 0), [](Runner& r, const Command&) {
+    add_command("quit", shape(0, 0), [](Runner& r, const Command&) {
         r.game().app().quit();
         r.step();
         return Outcome::ok();
     });
-    add_command("say", S(1, 1, {}, true), [](Runner& r, const Command& c) {
+    add_command("say", shape(1, 1, {}, true), [](Runner& r, const Command& c) {
         r.game().log().info(c.args[0]);
         return Outcome::ok();
     });
     // --- expectations --------------------------------------------------------------
-    add_command("expect-scene", S(1, 1), [](Runner& r, const Command& c) {
+    add_command("expect-scene", shape(1, 1), [](Runner& r, const Command& c) {
         const auto& now = r.game().scenes().active_scene_name();
         if (iequals(now, c.args[0])) return Outcome::ok();
         return Outcome::fail("the scene is \"" + now + "\"");
     });
-    add_command("expect-int", S(2, 2, {1}, false, {1}), [](Runner& r, const Command& c) {
+    add_command("expect-int", shape(2, 2, {1}, false, {1}), [](Runner& r, const Command& c) {
         auto v = stored(r.game().prefs(), c.args[0]);
-        const auto want = static_cast<std::int32_t>(num(c.args[1]));
+        const auto want = static_cast<std::int32_t>(number_arg(c.args[1]));
         if (v && std::holds_alternative<std::int32_t>(*v) && std::get<std::int32_t>(*v) == want)
             return Outcome::ok();
         return Outcome::fail("found " + found_text(v));
     });
-    add_command("expect-text", S(2, 2, {}, true), [](Runner& r, const Command& c) {
+    add_command("expect-text", shape(2, 2, {}, true), [](Runner& r, const Command& c) {
         auto v = stored(r.game().prefs(), c.args[0]);
         if (v && std::holds_alternative<std::string>(*v) && std::get<std::string>(*v) == c.args[1])
             return Outcome::ok();
         return Outcome::fail("found " + found_text(v));
     });
-    add_command("expect-missing", S(1, 1), [](Runner& r, const Command& c) {
+    add_command("expect-missing", shape(1, 1), [](Runner& r, const Command& c) {
         auto v = stored(r.game().prefs(), c.args[0]);
         if (!v) return Outcome::ok();
         return Outcome::fail("found " + found_text(v));
     });
-    add_command("expect-active", S(1, 1), [](Runner& r, const Command& c) {
+    add_command("expect-active", shape(1, 1), [](Runner& r, const Command& c) {
         if (r.game().find(c.args[0])) return Outcome::ok();
         return Outcome::fail(r.game().find_any(c.args[0]) ? "it exists but is inactive"
                                                           : "no such object");
     });
-    add_command("expect-inactive", S(1, 1), [](Runner& r, const Command& c) {
+    add_command("expect-inactive", shape(1, 1), [](Runner& r, const Command& c) {
         // A misspelt name must not pass as "inactive".
         if (!r.game().find_any(c.args[0])) return Outcome::fail("no such object");
         if (!r.game().find(c.args[0])) return Outcome::ok();
         return Outcome::fail("it is active");
     });
-    add_command("expect-label", S(2, 2, {}, true), [](Runner& r, const Command& c) {
+    add_command("expect-label", shape(2, 2, {}, true), [](Runner& r, const Command& c) {
         GameObject* o = r.game().find(c.args[0]);
         if (!o) return Outcome::fail("no active object \"" + c.args[0] + "\"");
         std::string text;
@@ -492,7 +478,7 @@ void Runner::install_builtin_commands() {
         if (text == c.args[1]) return Outcome::ok();
         return Outcome::fail("the label reads \"" + text + "\"");
     });
-    add_command("expect-log", S(1, 1, {}, true), [](Runner& r, const Command& c) {
+    add_command("expect-log", shape(1, 1, {}, true), [](Runner& r, const Command& c) {
         if (r.game().log().contains_since(r.log_mark_, c.args[0])) {
             // The next log check looks only at what is logged from now on.
             r.mark_log();
@@ -501,15 +487,15 @@ void Runner::install_builtin_commands() {
         return Outcome::fail("no log line containing \"" + c.args[0] +
                              "\" since the previous log check");
     });
-    add_command("expect-time-scale", S(1, 1, {0}), [](Runner& r, const Command& c) {
-        const double want = num(c.args[0]);
+    add_command("expect-time-scale", shape(1, 1, {0}), [](Runner& r, const Command& c) {
+        const double want = number_arg(c.args[0]);
         const double now = r.game().time().time_scale();
         if (std::abs(now - want) < 1e-6) return Outcome::ok();
         return Outcome::fail("the time scale is " + std::to_string(now));
     });
     // --- subsystems that later parts of the game provide ---------------------------
     for (const char* name : {"drive-to", "expect-near"}) {
-        add_command(name, S(1, 2, {1}), [](Runner&, const Command& c) {
+        add_command(name, shape(1, 2, {1}), [](Runner&, const Command& c) {
             return Outcome::unavailable(
                 "\"" + c.name +
                 "\" needs the driving subsystem, which this build does not have yet");

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 
 namespace mr::headless {
 
@@ -164,6 +165,21 @@ bool StreamLines::rewind() {
     in_.clear();
     in_.seekg(0);
     return static_cast<bool>(in_);
+}
+
+CommandShape shape(int min, int max, std::vector<int> numeric, bool rest_is_text,
+                   std::vector<int> integer) {
+    return CommandShape{min, max, std::move(numeric), rest_is_text, std::move(integer), {}};
+}
+
+double number_arg(const std::string& word) {
+    return std::strtod(word.c_str(), nullptr);
+}
+
+std::string number_text(double v) {
+    std::ostringstream t;
+    t << v;
+    return t.str();
 }
 
 }  // namespace mr::headless

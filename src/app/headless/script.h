@@ -38,6 +38,15 @@ struct CommandShape {
 /// The commands a runner understands, with their shapes.
 using CommandShapes = std::unordered_map<std::string, CommandShape>;
 
+/// A command's shape in one line: `shape(1, 2, {1})` takes one or two words, the second a
+/// number.
+CommandShape shape(int min, int max, std::vector<int> numeric = {}, bool rest_is_text = false,
+                   std::vector<int> integer = {});
+/// A word the parser has already checked to be a number, as that number.
+double number_arg(const std::string& word);
+/// A number as scripts and messages write it (shortest form).
+std::string number_text(double v);
+
 struct ParseError {
     int line;
     std::string reason;

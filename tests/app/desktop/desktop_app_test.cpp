@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/desktop/image.h"
 #include "app/desktop/display_fixture.h"
+#include "app/desktop/image.h"
 
 namespace mr::desktop {
 namespace {

@@ -15,9 +15,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "app/desktop/display_fixture.h"
 #include "app/desktop/models.h"
 #include "app/desktop/text.h"
-#include "app/desktop/display_fixture.h"
 
 namespace mr::desktop {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <variant>
 
+#include "app/desktop/display_fixture.h"
 #include "app/desktop/scene_frame.h"
 #include "app/headless/runner.h"
-#include "app/desktop/display_fixture.h"
 #include "level/camera_manager.h"
 #include "platform/game.h"
 #include "platform/game_object.h"

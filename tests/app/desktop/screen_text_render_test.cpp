@@ -12,9 +12,9 @@
 
 #include <unistd.h>
 
+#include "app/desktop/display_fixture.h"
 #include "app/desktop/scene_frame.h"
 #include "app/headless/runner.h"
-#include "app/desktop/display_fixture.h"
 #include "platform/game.h"
 #include "platform/math.h"
 #include "platform/ui.h"
