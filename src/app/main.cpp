@@ -72,7 +72,8 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit codes: 0 done (every expectation of the script held), 1 an expectation failed,\n"
     "2 bad usage, a malformed script, or a script or trace file that cannot be read or\n"
-    "written.\n";
+    "written, 3 the data folder cannot be used (another running copy holds it, or no\n"
+    "safe folder for it exists).\n";
 
 struct Args {
     mr::headless::RunOptions run;
