@@ -4,10 +4,12 @@
 #include <iterator>
 #include <optional>
 
+#include "frontend/screen_language.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "platform/log.h"
 #include "platform/store.h"
+#include "platform/text_table.h"
 #include "state/keys.h"
 
 namespace mr::game {
@@ -21,21 +23,18 @@ void RenderScaleSetting::load(FieldReader& r) {
     r.ref("caption", caption);
     r.ref("click_source", click_source);
     r.read("click_clip", click_clip);
-    r.read("captions", captions);
-    r.read("automatic_texts", automatic_texts);
-    for (const auto* texts : {&captions, &automatic_texts}) {
-        if (!texts->empty() && texts->size() != static_cast<std::size_t>(language::kCount))
-            r.error(texts == &captions ? "captions" : "automatic_texts",
-                    "expected one text per language");
-    }
+    r.read("automatic_key", automatic_key);
 }
 
 void RenderScaleSetting::start() {
+    // The caption names its key and is written with the rest of the panel; the word for
+    // the automatic choice is looked up here, since the button's label shows either it or
+    // a percentage.
     automatic_text_ = value ? value->text : "Auto";
-    if (const std::optional<int> n = selected_language(prefs(), log())) {
-        const auto i = static_cast<std::size_t>(*n - 1);
-        if (caption && i < captions.size()) caption->text = captions[i];
-        if (i < automatic_texts.size()) automatic_text_ = automatic_texts[i];
+    if (const std::optional<int> n = screen_language(game())) {
+        const std::string* text =
+            text_table(game()).find(automatic_key, static_cast<std::size_t>(*n - 1));
+        if (text) automatic_text_ = *text;
     }
     show_choice();
 }

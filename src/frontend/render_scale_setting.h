@@ -5,7 +5,6 @@
 // drawn at full size.
 
 #include <string>
-#include <vector>
 
 #include "platform/component.h"
 #include "platform/media.h"
@@ -19,14 +18,14 @@ namespace mr::game {
 
 class RenderScaleSetting final : public Component {
 public:
-    /// The label on the button (the current choice) and the caption under it.
+    /// The label on the button (the current choice) and the caption over it.
     Ref<Label> value, caption;
     /// Plays the button click (the menu's sound source), unless sound is off.
     Ref<AudioSource> click_source;
     std::string click_clip = "click";
-    /// Per language number 1 to 10: the caption and the word for the automatic choice.
-    /// Without a language, or with fewer texts, the scene's own texts stay.
-    std::vector<std::string> captions, automatic_texts;
+    /// The text-table key of the word for the automatic choice, in the player's language
+    /// (without a language, or without that text, the scene's own text stays).
+    std::string automatic_key = "RenderScaleAuto";
 
     RenderScaleSetting();
     void load(FieldReader& r);
