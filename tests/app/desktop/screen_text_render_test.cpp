@@ -1,6 +1,6 @@
 // Every front-end screen drawn in every language in a real window: each label's text lands
 // inside its rectangle, no character is drawn as the missing-glyph box, and the settings
-// panel's texts stay inside the panel's frame.
+// panel's texts stay inside the panel's frame, and no two texts run into each other.
 
 #include <gtest/gtest.h>
 
@@ -121,6 +121,17 @@ TEST_P(ScreenTextRender, EveryTextStaysInItsBoxWithEveryGlyph) {
         EXPECT_GE(t.ink.y, frame.y);
         EXPECT_LE(t.ink.x + t.ink.width, frame.x + frame.w);
         EXPECT_LE(t.ink.y + t.ink.height, frame.y + frame.h);
+    }
+    // No two texts run into each other (each may sit inside its own box and still cover a
+    // neighbour's, when the boxes overlap).
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        for (std::size_t j = i + 1; j < texts.size(); ++j) {
+            const ReferenceRect &a = texts[i].ink, &b = texts[j].ink;
+            const bool apart = a.x + a.width <= b.x + kSlack || b.x + b.width <= a.x + kSlack ||
+                               a.y + a.height <= b.y + kSlack || b.y + b.height <= a.y + kSlack;
+            EXPECT_TRUE(apart) << "\"" << texts[i].text << "\" runs into \"" << texts[j].text
+                               << "\"";
+        }
     }
 }
 
