@@ -12,7 +12,7 @@ bash scripts/setup.sh
 stage "configuring the release build in build/release"
 cmake --preset release >/dev/null
 if [ ! -x build/release/morning-route ]; then
-  stage "building for the first time (about 3 minutes on 2 cores; later builds only redo what changed)"
+  stage "building for the first time (3 to 4 minutes on 2 cores; later builds only redo what changed)"
 else
   stage "building what changed"
 fi

@@ -20,7 +20,7 @@ bash scripts/setup.sh
 
 stage "1/8 configuring the CI build (release, warnings are errors) in build/ci"
 cmake --preset ci >/dev/null
-stage "2/8 building the CI build (about 3 minutes on 2 cores the first time, as long again for the sanitizer build)"
+stage "2/8 building the CI build (3 to 4 minutes on 2 cores the first time, as long again for the sanitizer build)"
 timed "the CI build" cmake --build --preset ci
 stage "3/8 running the unit, headless and render tests"
 timed "the CI tests" ctest --preset ci
