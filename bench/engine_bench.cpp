@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
 #include "platform/game.h"
 #include "platform/physics_components.h"
 
@@ -15,10 +16,20 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-mr::GameConfig quiet() {
-    mr::GameConfig c;
-    c.echo_log = false;
-    return c;
+using mr::bench::quiet;
+
+// Times only the switch away from `scene` (built and run one frame first, untimed) to a
+// scene of one object.
+void time_leaving(benchmark::State& state, mr::Game& game, const char* scene) {
+    game.scenes().registry().add("Small", [](mr::Game& g) { g.create_object("Only"); });
+    for (auto _ : state) {
+        state.PauseTiming();
+        game.boot(scene);
+        game.frame(kFrame);
+        game.scenes().load("Small");
+        state.ResumeTiming();
+        game.scenes().apply_pending();
+    }
 }
 
 // A component that takes part in every frame and does next to nothing.
@@ -103,15 +114,7 @@ void BM_SwitchAwayFromLargeScene(benchmark::State& state) {
             o.add_component<Passive>();
         }
     });
-    game.scenes().registry().add("Small", [](mr::Game& g) { g.create_object("Only"); });
-    for (auto _ : state) {
-        state.PauseTiming();
-        game.boot("Large");
-        game.frame(kFrame);
-        game.scenes().load("Small");
-        state.ResumeTiming();
-        game.scenes().apply_pending();
-    }
+    time_leaving(state, game, "Large");
 }
 BENCHMARK(BM_SwitchAwayFromLargeScene)->Unit(benchmark::kMillisecond);
 
@@ -128,15 +131,7 @@ void BM_LeaveScene(benchmark::State& state) {
             o.add_component<Passive>();
         }
     });
-    game.scenes().registry().add("Small", [](mr::Game& g) { g.create_object("Only"); });
-    for (auto _ : state) {
-        state.PauseTiming();
-        game.boot("Large");
-        game.frame(kFrame);
-        game.scenes().load("Small");
-        state.ResumeTiming();
-        game.scenes().apply_pending();
-    }
+    time_leaving(state, game, "Large");
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_LeaveScene)
@@ -163,15 +158,7 @@ void BM_LeavePhysicsScene(benchmark::State& state) {
             if (i % 10 == 0) o.add_component<mr::Rigidbody>().is_kinematic = true;
         }
     });
-    game.scenes().registry().add("Small", [](mr::Game& g) { g.create_object("Only"); });
-    for (auto _ : state) {
-        state.PauseTiming();
-        game.boot("Boxes");
-        game.frame(kFrame);
-        game.scenes().load("Small");
-        state.ResumeTiming();
-        game.scenes().apply_pending();
-    }
+    time_leaving(state, game, "Boxes");
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_LeavePhysicsScene)

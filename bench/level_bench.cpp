@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench_support.h"
 #include "level/level_builder.h"
 #include "platform/game.h"
 #include "scenes/game_setup.h"
@@ -25,11 +26,7 @@ namespace {
 using namespace mr;
 using nlohmann::json;
 
-GameConfig quiet() {
-    GameConfig c;
-    c.echo_log = false;
-    return c;
-}
+using mr::bench::quiet;
 
 std::filesystem::path thirty_stops_file() {
     json objects = json::array();

@@ -15,16 +15,13 @@
 #include <string>
 
 #include "app/desktop/scene_frame.h"
+#include "bench_support.h"
 #include "platform/game.h"
 #include "platform/render_components.h"
 
 namespace {
 
-mr::GameConfig quiet() {
-    mr::GameConfig c;
-    c.echo_log = false;
-    return c;
-}
+using mr::bench::quiet;
 
 struct Town {
     mr::Game game{quiet()};

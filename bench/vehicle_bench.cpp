@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench_support.h"
 #include "level/bus_controller.h"
 #include "level/level_builder.h"
 #include "level/road_network.h"
@@ -34,11 +35,7 @@ namespace {
 using namespace mr;
 using nlohmann::json;
 
-GameConfig quiet() {
-    GameConfig c;
-    c.echo_log = false;
-    return c;
-}
+using mr::bench::quiet;
 
 // A level on a straight road with 300 solid boxes and 60 trigger zones beside it, from
 // the game's prefabs.
@@ -165,9 +162,11 @@ void push_crates(Game& game) {
         rb->teleport({rb->transform().position().x, 0.5f, 0}, Quat(1, 0, 0, 0));
 }
 
-void BM_EngineStepStaticBoxes(benchmark::State& state) {
+// Steps the static-box scene through `step` (the engine's or the world's own), pushing
+// the crates again every 50 steps outside the timing so the bodies stay awake.
+template <typename Step>
+void step_static_boxes(benchmark::State& state, Step step) {
     auto game = start_static_boxes(static_cast<int>(state.range(0)));
-    auto& physics = PhysicsSystem::of(*game);
     int steps = 0;
     for (auto _ : state) {
         if (steps++ % 50 == 0) {
@@ -175,25 +174,18 @@ void BM_EngineStepStaticBoxes(benchmark::State& state) {
             push_crates(*game);
             state.ResumeTiming();
         }
-        physics.step(0.02f);
+        step(*game);
     }
     state.counters["static_colliders"] = static_cast<double>(state.range(0));
+}
+
+void BM_EngineStepStaticBoxes(benchmark::State& state) {
+    step_static_boxes(state, [](Game& g) { PhysicsSystem::of(g).step(0.02f); });
 }
 BENCHMARK(BM_EngineStepStaticBoxes)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 void BM_WorldStepStaticBoxes(benchmark::State& state) {
-    auto game = start_static_boxes(static_cast<int>(state.range(0)));
-    auto& world = PhysicsSystem::of(*game).world();
-    int steps = 0;
-    for (auto _ : state) {
-        if (steps++ % 50 == 0) {
-            state.PauseTiming();
-            push_crates(*game);
-            state.ResumeTiming();
-        }
-        world.step(0.02f);
-    }
-    state.counters["static_colliders"] = static_cast<double>(state.range(0));
+    step_static_boxes(state, [](Game& g) { PhysicsSystem::of(g).world().step(0.02f); });
 }
 BENCHMARK(BM_WorldStepStaticBoxes)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
