@@ -46,6 +46,8 @@ void add_level_scene(Game& game, const std::string& name, const std::filesystem:
 
 void register_level(Game& game) {
     add_level_scene(game, kTestGroundScene, "levels/test_ground.json");
+    add_level_scene(game, kTestLevelScene, "levels/test_level.json");
+    add_level_scene(game, std::string(scene_names::kIntroLevel), "levels/intro_level.json");
 }
 
 }  // namespace mr::game

@@ -13,6 +13,9 @@ namespace mr::game {
 
 /// Scene name of the test ground.
 inline constexpr const char* kTestGroundScene = "TestGround";
+/// A small level for trying the level frame and the passengers: it plays as the level
+/// number in "SelectedLevel".
+inline constexpr const char* kTestLevelScene = "TestLevel";
 
 /// Registers the level scenes ("TestGround") after the scenes registered so far.
 void register_level(Game& game);

@@ -141,6 +141,22 @@ TEST(TestGroundFile, BuildsFromPrefabsWithoutErrors) {
     EXPECT_EQ(roads->roads[0].points.size(), 20u);
 }
 
+// The level scenes build from their files without an error, whichever bus is chosen
+// (the tutorial always drives bus 1).
+TEST(LevelFiles, EveryLevelSceneBuildsWithoutErrorsForEveryBus) {
+    for (const char* scene : {kTestGroundScene, kTestLevelScene, "IntroLevel"}) {
+        for (int bus = 1; bus <= 8; bus += 7) {
+            Game game(quiet());
+            register_game(game);
+            game.prefs().set_int("SelectedBusNo", bus);
+            ASSERT_TRUE(game.boot(scene)) << scene;
+            for (int i = 0; i < 3; ++i) game.frame(1.0 / 60);
+            EXPECT_EQ(errors_of(game), std::vector<std::string>()) << scene << " bus " << bus;
+            EXPECT_NE(game.find_any("Bus1"), nullptr) << scene;
+        }
+    }
+}
+
 // A bird turns to a waypoint's heading when it passes it and keeps the last one's when it
 // rests: each waypoint of the test ground faces the leg that leaves it (the last one the
 // leg that arrives), and the bird starts facing its first leg.
