@@ -13,6 +13,7 @@
 #include "level/level_components.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
+#include "services/service_components.h"
 #include "state/keys.h"
 
 namespace mr::game {
@@ -36,6 +37,7 @@ void register_game(Game& game) {
     types.add<Settings_Game>("Settings_Game");
     types.add<RenderScaleSetting>("RenderScaleSetting");
     register_level_components(types);
+    register_service_components(types);
 
     // Build order: the launch screen first, until the start-up scenes go in front of it.
     SceneRegistry& scenes = game.scenes().registry();
