@@ -5,6 +5,7 @@
 #include "frontend/intro_manager.h"
 #include "frontend/loading.h"
 #include "frontend/menu.h"
+#include "frontend/menu_components.h"
 #include "frontend/render_scale_setting.h"
 #include "frontend/screen_language.h"
 #include "frontend/select_language.h"
@@ -38,6 +39,7 @@ void register_game(Game& game) {
     types.add<RenderScaleSetting>("RenderScaleSetting");
     register_level_components(types);
     register_service_components(types);
+    register_menu_components(types);
 
     // Build order: the launch screen first, until the start-up scenes go in front of it.
     SceneRegistry& scenes = game.scenes().registry();
