@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/button_anims.h"
 #include "frontend/intro_manager.h"
 #include "frontend/loading.h"
 #include "frontend/menu.h"
@@ -37,6 +38,7 @@ void register_game(Game& game) {
     types.add<Menu>("Menu");
     types.add<Settings_Game>("Settings_Game");
     types.add<RenderScaleSetting>("RenderScaleSetting");
+    types.add<ButtonAnims>("ButtonAnims");
     register_level_components(types);
     register_service_components(types);
     register_menu_components(types);
