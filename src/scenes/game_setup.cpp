@@ -9,6 +9,7 @@
 #include "frontend/screen_language.h"
 #include "frontend/select_language.h"
 #include "frontend/settings_game.h"
+#include "level/frame_components.h"
 #include "level/level_builder.h"
 #include "level/level_components.h"
 #include "platform/component_types.h"
@@ -36,6 +37,7 @@ void register_game(Game& game) {
     types.add<Settings_Game>("Settings_Game");
     types.add<RenderScaleSetting>("RenderScaleSetting");
     register_level_components(types);
+    register_frame_components(types);
 
     // Build order: the launch screen first, until the start-up scenes go in front of it.
     SceneRegistry& scenes = game.scenes().registry();
