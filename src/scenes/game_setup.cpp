@@ -11,6 +11,7 @@
 #include "frontend/screen_language.h"
 #include "frontend/select_language.h"
 #include "frontend/settings_game.h"
+#include "level/frame_components.h"
 #include "level/level_builder.h"
 #include "level/level_components.h"
 #include "platform/component_types.h"
@@ -42,6 +43,7 @@ void register_game(Game& game) {
     register_level_components(types);
     register_service_components(types);
     register_menu_components(types);
+    register_frame_components(types);
 
     // Build order: the launch screen first, until the start-up scenes go in front of it.
     SceneRegistry& scenes = game.scenes().registry();
