@@ -11,6 +11,7 @@
 #include "frontend/settings_game.h"
 #include "level/level_builder.h"
 #include "level/level_components.h"
+#include "scenes/driver_setup.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "state/keys.h"
@@ -44,6 +45,8 @@ void register_game(Game& game) {
     scenes.add(std::string(scene_names::kMenu), from_file("scenes/menu.json"));
     scenes.add(std::string(scene_names::kLoading), from_file("scenes/loading.json"));
     register_level(game);
+    // The driver walk-in and the level failed screen.
+    register_driver_and_level_failed(game);
 }
 
 }  // namespace mr::game
