@@ -14,6 +14,7 @@
 #include "level/frame_components.h"
 #include "level/level_builder.h"
 #include "level/level_components.h"
+#include "scenes/driver_setup.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "services/service_components.h"
@@ -52,6 +53,8 @@ void register_game(Game& game) {
     scenes.add(std::string(scene_names::kMenu), from_file("scenes/menu.json"));
     scenes.add(std::string(scene_names::kLoading), from_file("scenes/loading.json"));
     register_level(game);
+    // The driver walk-in and the level failed screen.
+    register_driver_and_level_failed(game);
 }
 
 }  // namespace mr::game
