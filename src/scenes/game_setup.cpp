@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/garage_components.h"
 #include "frontend/intro_manager.h"
 #include "frontend/loading.h"
 #include "frontend/menu.h"
@@ -36,6 +37,7 @@ void register_game(Game& game) {
     types.add<Settings_Game>("Settings_Game");
     types.add<RenderScaleSetting>("RenderScaleSetting");
     register_level_components(types);
+    register_garage_components(types);
 
     // Build order: the launch screen first, until the start-up scenes go in front of it.
     SceneRegistry& scenes = game.scenes().registry();
@@ -43,6 +45,9 @@ void register_game(Game& game) {
     scenes.add(std::string(scene_names::kSelectLanguage), from_file("scenes/select_language.json"));
     scenes.add(std::string(scene_names::kMenu), from_file("scenes/menu.json"));
     scenes.add(std::string(scene_names::kLoading), from_file("scenes/loading.json"));
+    // The level list and the garage.
+    scenes.add(std::string(scene_names::kLevelSelection), from_file("scenes/level_selection.json"));
+    scenes.add(std::string(scene_names::kBusSelection), from_file("scenes/bus_selection.json"));
     register_level(game);
 }
 

@@ -188,7 +188,18 @@ TEST(MenuTest, PlayLeadsOnByTheTutorialState) {
         SCOPED_TRACE(std::to_string(c.intro_done) + (c.level_list_built ? " with" : " without") +
                      " the level list");
         FrontEnd fe;
-        if (c.level_list_built) fe.game().scenes().registry().add("LevelSelection", [](Game&) {});
+        SceneRegistry& scenes = fe.game().scenes().registry();
+        if (c.level_list_built) {
+            scenes.add("LevelSelection", [](Game&) {});
+        } else {
+            // The game as it was before the level list: every scene but that one.
+            SceneRegistry without;
+            for (std::size_t i = 0; i < scenes.size(); ++i) {
+                if (scenes.name_at(i) != "LevelSelection")
+                    without.add(scenes.name_at(i), scenes.builder_at(i));
+            }
+            scenes = without;
+        }
         fe.prefs().set_int(keys::kIntroLevelIsDone, c.intro_done);
         open_menu(fe);
         fe.press("Play");
