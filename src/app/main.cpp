@@ -26,9 +26,9 @@
 #include <unistd.h>
 
 #include "app/headless/drive_commands.h"
-#include "app/headless/walk_commands.h"
 #include "app/headless/paint_commands.h"
 #include "app/headless/runner.h"
+#include "app/headless/walk_commands.h"
 #include "platform/asset_dir.h"
 #include "platform/time.h"
 #include "scenes/game_setup.h"

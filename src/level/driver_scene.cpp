@@ -24,9 +24,8 @@ void enable_screen_piece(GameObject* o, bool on) {
     if (auto* e = o->get_component<UiElement>()) e->set_enabled(on);
 }
 
-void show(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->set_active(on);
-}
+// show() is defined once for the level folder, with the level frame's helpers
+// (level/level_frame.cpp).
 
 bool shown(const Ref<GameObject>& o) {
     const GameObject* g = o.get();

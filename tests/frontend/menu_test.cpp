@@ -189,17 +189,12 @@ TEST(MenuTest, PlayLeadsOnByTheTutorialState) {
         SCOPED_TRACE(std::to_string(c.intro_done) + (c.level_list_built ? " with" : " without") +
                      " the level list");
         FrontEnd fe;
-        SceneRegistry& scenes = fe.game().scenes().registry();
         if (c.level_list_built) {
-            scenes.add("LevelSelection", [](Game&) {});
+            fe.game().scenes().registry().add("LevelSelection", [](Game&) {});
         } else {
-            // The game as it was before the level list: every scene but that one.
-            SceneRegistry without;
-            for (std::size_t i = 0; i < scenes.size(); ++i) {
-                if (scenes.name_at(i) != "LevelSelection")
-                    without.add(scenes.name_at(i), scenes.builder_at(i));
-            }
-            scenes = without;
+            // The game as it was before the level list and the driver scene.
+            fe.leave_out_scene("LevelSelection");
+            fe.leave_out_scene("DriverScene");
         }
         fe.prefs().set_int(keys::kIntroLevelIsDone, c.intro_done);
         open_menu(fe);
