@@ -41,6 +41,7 @@ TEST(SceneFlowTest, TransitionsBetweenTheScenesOfTheFrontEnd) {
         {"Splash", {}, {{nullptr, 5.1}}, "SelectLanguage"},
         {"SelectLanguage", {}, {{"Dutch"}}, "Menu"},
         {"Menu", {{keys::kIntroLevelIsDone, 0}}, {{"Play"}, {nullptr, 0.3}}, "Loading"},
+        {"Loading", {{keys::kIntroLevelIsDone, 0}}, {{nullptr, 5.2}}, "DriverScene"},
         {"Menu",
          {},
          {{"SettingsButton"}, {nullptr, 0.6}, {"SelectLanguage"}, {nullptr, 0.6}},
