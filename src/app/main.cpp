@@ -26,8 +26,8 @@
 #include <unistd.h>
 
 #include "app/headless/drive_commands.h"
-#include "app/headless/walk_commands.h"
 #include "app/headless/runner.h"
+#include "app/headless/walk_commands.h"
 #include "platform/asset_dir.h"
 #include "platform/time.h"
 #include "scenes/game_setup.h"

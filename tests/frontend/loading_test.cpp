@@ -211,8 +211,8 @@ TEST(LoadingTest, LoadingScreenKeepsRunningWhileTheDriverSceneIsNotInTheGame) {
     });
     ASSERT_TRUE(game.boot(scene_names::kLoading));
     game.frame(frontend_test::kFrame);
-    EXPECT_TRUE(
-        game.log().contains("Scene \"DriverScene\" is not in the scene list; staying in \"Loading\""));
+    EXPECT_TRUE(game.log().contains(
+        "Scene \"DriverScene\" is not in the scene list; staying in \"Loading\""));
     EXPECT_EQ(game.shared<LoadingShared<Loading>>().levelname, "DriverScene");
     auto* screen = game.find_any("LoadingScreen")->get_component<Loading>();
     EXPECT_FALSE(screen->AsynObj);

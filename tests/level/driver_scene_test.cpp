@@ -38,8 +38,8 @@ protected:
     DriverDoorOpen& door() { return *fe.game().find_object_of_type<DriverDoorOpen>(); }
     /// Puts the driver straight into the door's trigger zone.
     void step_into_door() {
-        driver().transform().set_position(fe.game().find_any("DoorTrigger")->transform().position() -
-                                          Vec3(0, 1, 0));
+        driver().transform().set_position(
+            fe.game().find_any("DoorTrigger")->transform().position() - Vec3(0, 1, 0));
         fe.frames(1);
     }
     void step_away() {
@@ -108,7 +108,8 @@ TEST_F(DriverScene, TheDoorLeadsToTheTutorialFirstAndLaterToTheSelectedLevel) {
         if (*c.error) {
             bool found = false;
             for (const LogLine& l : fresh.game().log().lines())
-                found = found || (l.level == LogLevel::error && l.text.find(c.error) != std::string::npos);
+                found = found ||
+                        (l.level == LogLevel::error && l.text.find(c.error) != std::string::npos);
             EXPECT_TRUE(found) << fresh.error_lines();
         }
         // The door sequence, then the level.
@@ -197,8 +198,8 @@ TEST_F(DriverScene, EachBusOpensItsOwnDoors) {
         fresh.frames(1);
         EXPECT_TRUE(fresh.shown("Bus" + std::to_string(c.bus)));
         GameObject* driver = fresh.game().find_any("driver");
-        driver->transform().set_position(fresh.game().find_any("DoorTrigger")->transform().position() -
-                                         Vec3(0, 1, 0));
+        driver->transform().set_position(
+            fresh.game().find_any("DoorTrigger")->transform().position() - Vec3(0, 1, 0));
         fresh.run_for(2.8);
         for (const char* name : all_doors) {
             auto* a = fresh.component<Animator>(name);
@@ -283,8 +284,9 @@ TEST_F(DriverScene, PopUpsCloseByBackKeyOrButtonAndOnlyTheBackKeyAllowsPausing) 
         ASSERT_TRUE(fresh.shown("Popupobj"));
         EXPECT_TRUE(fresh.shown("German"));
         EXPECT_FALSE(fresh.shown("English"));
-        EXPECT_EQ(fresh.text("German"), "Die Kinder warten an ihren Haltestellen. Geh zur Tür "
-                                        "deines Busses, um die Schulfahrt zu beginnen.");
+        EXPECT_EQ(fresh.text("German"),
+                  "Die Kinder warten an ihren Haltestellen. Geh zur Tür "
+                  "deines Busses, um die Schulfahrt zu beginnen.");
         if (c.first_by_back)
             fresh.back();
         else
@@ -353,7 +355,7 @@ TEST_F(DriverScene, TheJoystickWalksTheDriverAlongTheAxesOfItsKnob) {
         Vec3 direction;  // where the driver goes
     };
     const Case cases[] = {
-        {"pointer", 0, 80, {1, 0, 0}},  {"pointer", 80, 0, {0, 0, 1}},
+        {"pointer", 0, 80, {1, 0, 0}},   {"pointer", 80, 0, {0, 0, 1}},
         {"pointer", -80, 0, {0, 0, -1}}, {"s", 0, 0, {1, 0, 0}},
         {"right", 0, 0, {0, 0, 1}},      {"w", 0, 0, {-1, 0, 0}},
     };

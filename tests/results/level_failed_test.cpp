@@ -67,11 +67,11 @@ struct Page {
 TEST(LevelFailedTest, EachReasonShowsItsPanelAndOneOfItsMessagesInThePlayersLanguage) {
     struct Case {
         int reason, language;
-        const char* panel;    // "" for none
-        const char* prefix;   // message object prefix, "" for none
-        const char* title;    // the title afterwards
+        const char* panel;   // "" for none
+        const char* prefix;  // message object prefix, "" for none
+        const char* title;   // the title afterwards
         int title_size;
-        const char* log;      // what the page logs
+        const char* log;  // what the page logs
     };
     const Case cases[] = {
         {1, 1, "ForTime", "Eng", "Level Failed", 45, "Time"},
@@ -175,9 +175,8 @@ TEST(LevelFailedTest, HomeLeadsToTheMenuAndTheBackKeyToTheLevelList) {
     {
         Page p;
         // The level list is another screen; a stand-in with its name.
-        p.fe->game().scenes().registry().add("LevelSelection", [](Game& g) {
-            g.create_object("LevelList");
-        });
+        p.fe->game().scenes().registry().add("LevelSelection",
+                                             [](Game& g) { g.create_object("LevelList"); });
         p.open(1);
         p.fe->frames(5);  // during the buttons' entry
         p.fe->back();
