@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -448,6 +450,45 @@ TEST_F(DriverScene, ThePausePanelsButtons) {
         EXPECT_EQ(fresh.game().time().time_scale(), c.time_scale);
         if (std::string_view(c.button) == "Retry") {
             EXPECT_GT(fresh.game().scenes().switch_count(), switches);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace mr::game
+
+namespace mr::game {
+namespace {
+
+// The walk-in's and the failed page's scene files: every button reaches its handler (the
+// pop-ups' close buttons are checked by the pop-ups themselves and have none), and every
+// button and label has a name of its own, so scripts can press and read them.
+TEST(DriverSceneFiles, ButtonsReachTheirHandlersAndNamesAreTheirOwn) {
+    for (const char* scene : {"DriverScene", "LevelFailed"}) {
+        SCOPED_TRACE(scene);
+        frontend_test::FrontEnd fe;
+        fe.prefs().set_int(keys::kIntroLevelIsDone, 0);
+        fe.prefs().set_int(keys::kLevelFailCond, 1);
+        fe.boot(scene);
+        fe.frames(1);
+        EXPECT_EQ(fe.errors(), 0u) << fe.error_lines();
+        std::set<std::string> names;
+        for (const auto& o : fe.game().all_objects()) {
+            if (o->destroy_pending()) continue;
+            if (o->get_component<Label>() || o->get_component<Button>()) {
+                EXPECT_TRUE(names.insert(o->name()).second) << "two objects called " << o->name();
+            }
+            const Button* b = o->get_component<Button>();
+            if (!b) continue;
+            if (b->operation.empty()) {
+                EXPECT_TRUE(o->name() == "CloseBtn" || o->name() == "CloseBtn1") << o->name();
+                continue;
+            }
+            ASSERT_TRUE(b->target_object) << o->name();
+            bool handled = false;
+            for (const auto& c : b->target_object->components())
+                handled = handled || c->has_operation(b->operation);
+            EXPECT_TRUE(handled) << o->name() << ": no " << b->operation;
         }
     }
 }
