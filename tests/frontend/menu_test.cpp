@@ -192,9 +192,8 @@ TEST(MenuTest, PlayLeadsOnByTheTutorialState) {
         if (c.level_list_built) {
             fe.game().scenes().registry().add("LevelSelection", [](Game&) {});
         } else {
-            // The game as it was before the level list and the driver scene.
+            // The game as it was before the level list.
             fe.leave_out_scene("LevelSelection");
-            fe.leave_out_scene("DriverScene");
         }
         fe.prefs().set_int(keys::kIntroLevelIsDone, c.intro_done);
         open_menu(fe);
