@@ -69,7 +69,10 @@ bool DesktopNativeLibrary::call(const NativeCall& c) {
         log.infof("Exit page: {} is not fetched on the desktop; the exit panel stands in for it",
                   page_address_);
     } else if (m == "showWebView") {
-        if (GameObject* p = part(kExitPanel)) p->set_active(true);
+        if (GameObject* p = part(kExitPanel)) {
+            localize(*p);
+            p->set_active(true);
+        }
     } else if (m == "hideWebView") {
         if (GameObject* p = overlay() ? part(kExitPanel) : nullptr) p->set_active(false);
     } else if (m == "isAppInstalled") {
@@ -186,9 +189,18 @@ void DesktopNativeLibrary::show_text(std::string_view label_object, std::string_
     label->key = std::string(native_text_key(text));
     label->text = std::string(text);
     if (label->key.empty()) return;
+    apply_language(*label, text_table(game_), language_index());
+}
+
+std::size_t DesktopNativeLibrary::language_index() const {
+    return static_cast<std::size_t>(screen_language(game_).value_or(1) - 1);
+}
+
+void DesktopNativeLibrary::localize(GameObject& panel) {
     const TextTable& table = text_table(game_);
-    const int language = screen_language(game_).value_or(1);
-    apply_language(*label, table, static_cast<std::size_t>(language - 1));
+    for (Label* label : panel.get_components_in_children<Label>(true)) {
+        if (!label->key.empty()) apply_language(*label, table, language_index());
+    }
 }
 
 void DesktopNativeLibrary::post(std::string method, std::string argument) {

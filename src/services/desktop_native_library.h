@@ -16,6 +16,7 @@
 // Texts the game sends that are rows of the text table (its toasts, its dialogs) are shown
 // in the player's language; other texts (from configuration) as they stand.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -71,6 +72,9 @@ private:
     GameObject* overlay();
     GameObject* part(std::string_view name);
     void show_text(std::string_view label_object, std::string_view text);
+    /// Writes the player's language into the keyed labels of `panel`.
+    void localize(GameObject& panel);
+    std::size_t language_index() const;
     void post(std::string method, std::string argument);
 
     Game& game_;

@@ -81,8 +81,10 @@ TEST_F(DesktopBridge, TheExitPanelStandsInForTheExitPage) {
     set_online(true);
     EXPECT_FALSE(lib->answer_page("close"));  // hidden: nothing answers
 
+    game_->prefs().set_int("SelectedLanguage", 4);  // French
     back_key();
     EXPECT_TRUE(lib->page_shown());
+    EXPECT_EQ(label("ExitPageNoText"), "Continuer à jouer");
     back_key();
     EXPECT_FALSE(lib->page_shown());
 
