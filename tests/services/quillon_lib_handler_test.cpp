@@ -4,6 +4,9 @@
 
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/component_types.h"
 #include "services/native_bridge_fixture.h"
 #include "state/game_data.h"
 
@@ -285,6 +288,41 @@ TEST_F(BridgeTest, QuittingSavesTheRecord) {
     const auto saved = read_game_data_file(dir_.path() / "GameData.dat", game_->log());
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->isRated);
+}
+
+}  // namespace
+}  // namespace mr::game
+
+namespace mr::game {
+namespace {
+
+// The start-up scene names the service object's parts and their settings in its file.
+TEST(ServiceComponents, ReadTheirSettingsFromSceneFiles) {
+    GameConfig c;
+    c.echo_log = false;
+    Game game(std::move(c));
+    register_game(game);
+    const auto doc = nlohmann::json::parse(R"({"objects": [{"name": "PluginManager", "components": [
+        {"type": "ServerDataHandler", "CommomDataFileName": "Common2", "BaseDataFileName": "Base2"},
+        {"type": "GameDataHandler"},
+        {"type": "LocalNotificationHandler_Quillon", "notificationTexts": ["NotificationCoins"]},
+        {"type": "QuillonLibHandler_Quillon", "isPotraitGame": true, "productName": "Bus Day",
+         "channelId": "reminders", "largeIconName": "big", "smallIconName": "small"}]}]})");
+    ASSERT_TRUE(SceneFileLoader(game).load(doc, "test"));
+    game.flush();
+    auto* server = ServerDataHandler::Instance(game);
+    auto* bridge = QuillonLibHandler_Quillon::Instance(game);
+    auto* notes = LocalNotificationHandler_Quillon::Instance(game);
+    ASSERT_TRUE(server && bridge && notes && GameDataHandler::Instance(game));
+    EXPECT_EQ(server->CommomDataFileName, "Common2");
+    EXPECT_EQ(server->BaseDataFileName, "Base2");
+    EXPECT_EQ(notes->notificationTexts, std::vector<std::string>{"NotificationCoins"});
+    EXPECT_TRUE(bridge->isPotraitGame);
+    EXPECT_EQ(bridge->productName, "Bus Day");
+    EXPECT_EQ(bridge->channelId, "reminders");
+    EXPECT_EQ(bridge->largeIconName, "big");
+    EXPECT_EQ(bridge->smallIconName, "small");
+    EXPECT_EQ(services_test::errors_containing(game.log(), ""), 0);
 }
 
 }  // namespace
