@@ -11,6 +11,7 @@
 #include "frontend/settings_game.h"
 #include "level/level_builder.h"
 #include "level/level_components.h"
+#include "passengers/passengers_components.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "state/keys.h"
@@ -36,6 +37,7 @@ void register_game(Game& game) {
     types.add<Settings_Game>("Settings_Game");
     types.add<RenderScaleSetting>("RenderScaleSetting");
     register_level_components(types);
+    register_passengers_components(types);
 
     // Build order: the launch screen first, until the start-up scenes go in front of it.
     SceneRegistry& scenes = game.scenes().registry();
