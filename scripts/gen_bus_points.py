@@ -52,7 +52,7 @@ def seats(g):
     two, the door side first."""
     W = g["W"]
     out = []
-    z = g["cabin_front"] - 1.75
+    z = g["cabin_front"] - 2.25  # kFirstSeatRow in models.cpp
     last = g["back"] + (1.3 if g["rear"] else 0.7)
     while z > last:
         for side in (1, -1):  # +X is the door side
@@ -88,6 +88,9 @@ def build(n, current):
     for i in range(QUEUE_POINTS):
         ov[f"stop{i + 1}/position"] = r3([W * 0.5 + 1.3, ground, dz - 0.7 - 0.85 * i])
         ov[f"stop{i + 1}/rotation"] = [0, 0, 0]
+    # The pick-up view: outside, ahead of the door, looking back at the door and the queue.
+    ov["PickUpCamPos/position"] = r3([W * 0.5 + 5.5, ground + 2.4, dz + 5.0])
+    ov["PickUpCamPos/rotation"] = [10, -144, 0]
     door_y = ground + g["floor_y"] + g["body_h"] * 0.47
     leaf = [0.06, round(g["body_h"] * 0.84, 3)]
     if g["two"]:

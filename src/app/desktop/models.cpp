@@ -65,6 +65,11 @@ void add_wheel(std::vector<ModelPart>& parts, vec3 centre, float radius, float w
 
 // ---- bus ------------------------------------------------------------------------------
 
+// The passenger room starts this far behind the windscreen (the driver's end in front of
+// it is solid); its first bench row a little further back (metres).
+constexpr float kPassengerRoomBehindCab = 1.85f;
+constexpr float kFirstSeatRow = 2.25f;
+
 // Height of the window band's bottom and top above the ground, for a body of `body_h`
 // standing at `floor_y`.
 struct WindowBand {
@@ -167,22 +172,28 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
         parts.push_back(s.white_roof ? cap : painted(cap));
     };
 
-    // Body shell (paint): below and above the window band, with walls and pillars in the
-    // band, so the children inside show through the windows. Roof cap and the black rub
-    // rails along the sides.
-    const float body_len = box_front - back;
+    // Body shell (paint). The driver's end is one solid box; behind it the passenger room
+    // is open in the window band (walls and pillars only), so the children inside show
+    // through the windows. Roof cap and the black rub rails along the sides.
     const WindowBand shell_band = window_band(s, floor_y, body_h);
     const float sill_h = shell_band.bottom - floor_y;
     const float head_h = H - shell_band.top;
+    const float room_front = std::clamp(cabin_front - kPassengerRoomBehindCab, back + 1.0f, box_front);
+    const float room_len = room_front - back;
     parts.push_back(
-        painted(part(Primitive::box, {0, floor_y + sill_h * 0.5f, (box_front + back) * 0.5f},
-                     {W, sill_h, body_len}, s.body_colour)));
+        painted(part(Primitive::box, {0, floor_y + body_h * 0.5f, (box_front + room_front) * 0.5f},
+                     {W, body_h, box_front - room_front}, s.body_colour)));
     parts.push_back(
-        painted(part(Primitive::box, {0, shell_band.top + head_h * 0.5f, (box_front + back) * 0.5f},
-                     {W, head_h, body_len}, s.body_colour)));
-    // The floor of the passenger room, a little above the sill line's inside.
-    parts.push_back(part(Primitive::box, {0, shell_band.bottom + 0.005f, (box_front + back) * 0.5f},
-                         {W - 0.12f, 0.01f, body_len - 0.1f}, vec4(0.3f, 0.3f, 0.32f, 1.0f)));
+        painted(part(Primitive::box, {0, floor_y + sill_h * 0.5f, (room_front + back) * 0.5f},
+                     {W, sill_h, room_len}, s.body_colour)));
+    parts.push_back(
+        painted(part(Primitive::box, {0, shell_band.top + head_h * 0.5f, (room_front + back) * 0.5f},
+                     {W, head_h, room_len}, s.body_colour)));
+    // The room's floor and ceiling.
+    parts.push_back(part(Primitive::box, {0, shell_band.bottom + 0.005f, (room_front + back) * 0.5f},
+                         {W - 0.12f, 0.01f, room_len - 0.1f}, vec4(0.3f, 0.3f, 0.32f, 1.0f)));
+    parts.push_back(part(Primitive::box, {0, shell_band.top - 0.005f, (room_front + back) * 0.5f},
+                         {W - 0.12f, 0.01f, room_len - 0.1f}, vec4(0.85f, 0.85f, 0.82f, 1.0f)));
     roof(H, box_front, back);
     if (drop > 0.0f) {
         const float cab_h = body_h - drop;
@@ -227,12 +238,12 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
     vec4 pane = kGlass;
     pane.a = 0.3f;
     auto wall = [&](float z0, float z1, float side) {
+        z0 = std::min(z0, room_front);
         if (z0 - z1 < 0.005f) return;
         parts.push_back(painted(part(Primitive::box, {side * (W * 0.5f - 0.03f), win_y, (z0 + z1) * 0.5f},
                                      {0.06f, win_h, z0 - z1}, s.body_colour)));
     };
     for (float side : {-1.0f, 1.0f}) {
-        wall(box_front, row_start, side);
         wall(row_end, back, side);
         for (int i = 0; i < windows; ++i) {
             const float z = row_start - pitch * (static_cast<float>(i) + 0.5f);
@@ -242,16 +253,11 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
             wall(z - pitch * 0.4f, z - pitch * 0.5f, side);
         }
     }
-    if (drop > 0.0f) {
-        // The box body's front wall in the band, above the cab.
-        parts.push_back(painted(part(Primitive::box, {0, win_y, box_front - 0.03f},
-                                     {W, win_h, 0.06f}, s.body_colour)));
-    }
     // Bench seats, two a side in rows behind the door, the cushion where the children's
     // seat waypoints are (scripts/gen_bus_points.py places them the same way).
     const float cushion = shell_band.bottom - 0.25f;
     const vec4 seat_colour{0.2f, 0.32f, 0.55f, 1.0f};
-    for (float z = cabin_front - 1.75f; z > back + (s.rear_engine ? 1.3f : 0.7f); z -= 0.85f) {
+    for (float z = cabin_front - kFirstSeatRow; z > back + (s.rear_engine ? 1.3f : 0.7f); z -= 0.85f) {
         for (float side : {-1.0f, 1.0f}) {
             const float x = side * (W * 0.5f - 0.51f);
             parts.push_back(part(Primitive::box, {x, cushion - 0.06f, z + 0.05f}, {0.84f, 0.12f, 0.42f},
