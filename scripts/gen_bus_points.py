@@ -48,17 +48,19 @@ def geometry(n):
 
 
 def seats(g):
-    """Seat places (engine x, model y, z), nearest the door first: rows of two benches of
-    two, the door side first."""
+    """Seat places (engine x, z) in the order children take them: the window seats of the
+    door side from the front, then those of the far side, then the aisle seats; so the
+    first children of a stop show in the windows the pick-up view looks through."""
     W = g["W"]
-    out = []
+    rows = []
     z = g["cabin_front"] - 2.25  # kFirstSeatRow in models.cpp
     last = g["back"] + (1.3 if g["rear"] else 0.7)
     while z > last:
-        for side in (1, -1):  # +X is the door side
-            for x in (W * 0.5 - 0.3, W * 0.5 - 0.72):
-                out.append((side * x, z))
+        rows.append(z)
         z -= 0.85
+    out = []
+    for x in (W * 0.5 - 0.3, -(W * 0.5 - 0.3), W * 0.5 - 0.72, -(W * 0.5 - 0.72)):
+        out += [(x, z) for z in rows]
     return out
 
 
@@ -78,8 +80,8 @@ def build(n, current):
     g = geometry(n)
     ground = current["overrides"].get("bustrigger/position", [0, -1.85, 0])[1]
     W, dz = g["W"], g["door_z"]
-    walk_y = max(g["floor_y"] + 0.3, g["sill"] - 0.8)  # the aisle, model metres
-    seat_y = g["sill"] - 0.25  # seat cushions
+    walk_y = max(g["floor_y"] + 0.3, g["sill"] - 0.6)  # the aisle, model metres
+    seat_y = g["sill"] - 0.05  # seat cushions (models.cpp draws them there)
     places = seats(g)
     assert len(places) >= len(KIDS), f"bus {n} seats only {len(places)}"
     ov = dict(current["overrides"])
@@ -91,6 +93,10 @@ def build(n, current):
     # The pick-up view: outside, ahead of the door, looking back at the door and the queue.
     ov["PickUpCamPos/position"] = r3([W * 0.5 + 5.5, ground + 2.4, dz + 5.0])
     ov["PickUpCamPos/rotation"] = [10, -144, 0]
+    # The drop-off view: ahead of the bus on the door side, looking back past the door to
+    # where the drop-off children walk to their school.
+    ov["DropCamPos/position"] = r3([W * 0.5 + 4.0, ground + 3.5, g["L"] * 0.5 + 5.0])
+    ov["DropCamPos/rotation"] = [13, 160, 0]
     door_y = ground + g["floor_y"] + g["body_h"] * 0.47
     leaf = [0.06, round(g["body_h"] * 0.84, 3)]
     if g["two"]:

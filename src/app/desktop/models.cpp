@@ -255,14 +255,14 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
     }
     // Bench seats, two a side in rows behind the door, the cushion where the children's
     // seat waypoints are (scripts/gen_bus_points.py places them the same way).
-    const float cushion = shell_band.bottom - 0.25f;
+    const float cushion = shell_band.bottom - 0.05f;
     const vec4 seat_colour{0.2f, 0.32f, 0.55f, 1.0f};
     for (float z = cabin_front - kFirstSeatRow; z > back + (s.rear_engine ? 1.3f : 0.7f); z -= 0.85f) {
         for (float side : {-1.0f, 1.0f}) {
             const float x = side * (W * 0.5f - 0.51f);
             parts.push_back(part(Primitive::box, {x, cushion - 0.06f, z + 0.05f}, {0.84f, 0.12f, 0.42f},
                                  seat_colour));
-            parts.push_back(part(Primitive::box, {x, cushion + 0.22f, z - 0.2f}, {0.84f, 0.62f, 0.08f},
+            parts.push_back(part(Primitive::box, {x, cushion + 0.17f, z - 0.2f}, {0.84f, 0.5f, 0.08f},
                                  seat_colour));
         }
     }
