@@ -471,8 +471,6 @@ CompositeModel child_model(const ChildStyle& st, ChildPose pose, int step) {
         const vec3 shoulder{side * 0.25f * k, body_y + 0.26f * k, 0};
         const float arm = sitting ? -35.0f : -side * swing * 0.8f;
         m.parts.push_back(limb(shoulder, 0.52f * k, 0.1f * k, arm, st.shirt));
-        m.parts.push_back(part(Primitive::sphere, shoulder + vec3(rotate_x(arm) * glm::vec4(0, -0.54f * k, 0, 0)),
-                               vec3(0.11f * k), st.skin));
     }
     m.parts.push_back(
         painted(part(Primitive::capsule, {0, body_y, 0}, {0.4f * k, 0.33f * k, 0.26f * k}, st.shirt)));
@@ -486,11 +484,9 @@ CompositeModel child_model(const ChildStyle& st, ChildPose pose, int step) {
         m.parts.push_back(part(Primitive::sphere, {0, head_y + 0.02f * k, -0.19f * k},
                                vec3(0.12f * k), st.hair));
     }
-    // Eyes, so a child's face shows which way it looks.
-    for (float side : {-1.0f, 1.0f}) {
-        m.parts.push_back(part(Primitive::sphere, {side * 0.06f * k, head_y + 0.01f * k, 0.135f * k},
-                               vec3(0.035f * k), kBlack));
-    }
+    // A fringe over the forehead shows which way the child faces.
+    m.parts.push_back(part(Primitive::box, {0, head_y + 0.1f * k, 0.1f * k}, {0.22f * k, 0.06f * k, 0.06f * k},
+                           st.hair));
     m.parts.push_back(part(Primitive::box, {0, body_y + 0.05f * k, -0.2f * k},
                            {0.32f * k, 0.42f * k, 0.16f * k}, st.backpack));
     return m;
