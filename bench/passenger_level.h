@@ -18,22 +18,25 @@ namespace mr::bench {
 inline std::filesystem::path passenger_level_file(bool with_children = true) {
     using nlohmann::json;
     json objects = json::array();
-    objects.push_back({{"name", "Sun"}, {"rotation", {50, 30, 0}}, {"components", {{{"type", "Light"}}}}});
+    objects.push_back(
+        {{"name", "Sun"}, {"rotation", {50, 30, 0}}, {"components", {{{"type", "Light"}}}}});
     objects.push_back({{"prefab", "prefabs/ground.json"}});
     json road = json::array();
     for (int i = 0; i <= 20; ++i) road.push_back({0, -100 + 10 * i});
     objects.push_back(
         {{"prefab", "prefabs/road_network.json"},
-         {"overrides", {{"RoadNetwork/roads", {{{"name", "Main"}, {"width", 9}, {"points", road}}}}}}});
+         {"overrides",
+          {{"RoadNetwork/roads", {{{"name", "Main"}, {"width", 9}, {"points", road}}}}}}});
     json buses = json::array();
     for (int n = 1; n <= 8; ++n) {
         buses.push_back("Bus" + std::to_string(n));
-        objects.push_back(
-            {{"prefab", "prefabs/buses/bus" + std::to_string(n) + ".json"}, {"position", {0, 0, -60}}});
+        objects.push_back({{"prefab", "prefabs/buses/bus" + std::to_string(n) + ".json"},
+                           {"position", {0, 0, -60}}});
     }
-    objects.push_back({{"name", "GameManager"},
-                       {"components",
-                        {{{"type", "InstBus"}, {"Buses", buses}}, {{"type", "LevelRules"}, {"level", 25}}}}});
+    objects.push_back(
+        {{"name", "GameManager"},
+         {"components",
+          {{{"type", "InstBus"}, {"Buses", buses}}, {{"type", "LevelRules"}, {"level", 25}}}}});
     objects.push_back({{"prefab", "prefabs/camera_rig.json"}});
     objects.push_back({{"prefab", "prefabs/hud.json"}});
     if (with_children) {
@@ -50,12 +53,13 @@ inline std::filesystem::path passenger_level_file(bool with_children = true) {
                                 {"rotation", {0, -90, 0}},
                                 {"overrides", {{"ChildLook/look", (5 * s + c) % 6}}}});
             }
-            objects.push_back({{"prefab", "prefabs/stop.json"},
-                               {"name", stop},
-                               {"position", {0, 0, -60 + 2 * s}},
-                               {"overrides",
-                                {{"Shelter/name", "Shelter" + stop}, {"ChildrenManager/children", names}}},
-                               {"add", {{"Children", {{"children", kids}}}}}});
+            objects.push_back(
+                {{"prefab", "prefabs/stop.json"},
+                 {"name", stop},
+                 {"position", {0, 0, -60 + 2 * s}},
+                 {"overrides",
+                  {{"Shelter/name", "Shelter" + stop}, {"ChildrenManager/children", names}}},
+                 {"add", {{"Children", {{"children", kids}}}}}});
         }
     }
     for (int z = 0; z < 3; ++z)
@@ -63,8 +67,8 @@ inline std::filesystem::path passenger_level_file(bool with_children = true) {
                            {"name", "School" + std::string(1, static_cast<char>('A' + z))},
                            {"position", {0, 0, 40 + 20 * z}}});
     const auto file = std::filesystem::temp_directory_path() /
-                      ("mr-passenger-level-" + std::to_string(::getpid()) + (with_children ? "" : "-empty") +
-                       ".json");
+                      ("mr-passenger-level-" + std::to_string(::getpid()) +
+                       (with_children ? "" : "-empty") + ".json");
     std::ofstream(file) << json{{"objects", objects}}.dump();
     return file;
 }

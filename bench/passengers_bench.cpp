@@ -41,7 +41,8 @@ void BM_PassengerFrame(benchmark::State& state) {
     for (auto _ : state) game.frame(kFrame);
     state.counters["objects"] = static_cast<double>(game.all_objects().size());
     int seated = 0;
-    for (const auto* c : game.find_objects_of_type<game::ChildrenTest>()) seated += c->seated() ? 1 : 0;
+    for (const auto* c : game.find_objects_of_type<game::ChildrenTest>())
+        seated += c->seated() ? 1 : 0;
     state.counters["children_seated"] = seated;
 }
 

@@ -45,10 +45,10 @@
 #include "app/desktop/virtual_display.h"
 #include "app/desktop/window.h"
 #include "app/headless/runner.h"
-#include "platform/game.h"
-#include "platform/log.h"
 #include "level/level_builder.h"
 #include "passenger_level.h"
+#include "platform/game.h"
+#include "platform/log.h"
 #include "scenes/game_setup.h"
 
 namespace {
@@ -283,7 +283,8 @@ void run_game_frames(benchmark::State& state, const std::string& script, int sca
     options.echo_log = false;
     mr::headless::Runner runner(options, [passenger_level](mr::Game& g) {
         mr::game::register_game(g);
-        if (!passenger_level.empty()) mr::game::add_level_scene(g, "PassengerLevel", passenger_level);
+        if (!passenger_level.empty())
+            mr::game::add_level_scene(g, "PassengerLevel", passenger_level);
     });
     std::ostringstream out, err;
     if (runner.run_script(script, out, err) != 0) {
@@ -332,8 +333,9 @@ void BM_TestGroundScene(benchmark::State& state) {
 // the pick-up view: the fifteen children walk in and sit while the frames are timed.
 // Argument 0: the same level without stops and children (chase view).
 void BM_PassengerLevelScene(benchmark::State& state) {
-    run_game_frames(state, "set SelectedBusNo 1\nset SelectedLevel 25\nload PassengerLevel\nframes 150\n", 100,
-                    mr::bench::passenger_level_file(state.range(0) != 0));
+    run_game_frames(state,
+                    "set SelectedBusNo 1\nset SelectedLevel 25\nload PassengerLevel\nframes 150\n",
+                    100, mr::bench::passenger_level_file(state.range(0) != 0));
 }
 
 // The main menu with its settings panel open.
@@ -351,7 +353,12 @@ BENCHMARK(BM_TestGroundScene)
     ->Iterations(kFrames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_PassengerLevelScene)->Arg(1)->Arg(0)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PassengerLevelScene)
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_MenuScene)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrivingGround)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MenuFrame)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();

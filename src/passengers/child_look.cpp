@@ -35,7 +35,8 @@ void ChildLook::update() {
         if (a->consume_trigger(passenger_names::kSit)) sitting_ = true;
         if (a->get_bool(passenger_names::kWalk)) {
             sitting_ = false;
-            stride_ = std::fmod(stride_ + game().time().delta_time() * a->speed * kStridesPerSecond, 1.0f);
+            stride_ = std::fmod(stride_ + game().time().delta_time() * a->speed * kStridesPerSecond,
+                                1.0f);
             pose = "walk" + std::to_string(static_cast<int>(stride_ * kWalkSteps) % kWalkSteps);
         } else if (sitting_) {
             pose = "sit";

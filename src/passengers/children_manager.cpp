@@ -79,7 +79,8 @@ void ChildrenManager::GetBusQueuePoints() {
         totalstopobjs[static_cast<std::size_t>(i)] = point;
         if (point && i >= activechildren) point->set_active(false);
     }
-    for (int i = 0; i < activechildren; ++i) queuepos.push_back(totalstopobjs[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < activechildren; ++i)
+        queuepos.push_back(totalstopobjs[static_cast<std::size_t>(i)]);
 }
 
 void ChildrenManager::MoveTowardsBus() {
@@ -98,8 +99,9 @@ Sequence ChildrenManager::SendChildren() {
         co_await wait_seconds(kStepWait);
         Ref<GameObject> c = activechilds[static_cast<std::size_t>(f)];
         if (!c) continue;
-        Ref<GameObject> point =
-            f < static_cast<int>(queuepos.size()) ? queuepos[static_cast<std::size_t>(f)] : Ref<GameObject>{};
+        Ref<GameObject> point = f < static_cast<int>(queuepos.size())
+                                    ? queuepos[static_cast<std::size_t>(f)]
+                                    : Ref<GameObject>{};
         if (point) {
             if (auto* anim = c->get_component<Animator>()) {
                 anim->set_bool(passenger_names::kWalk, true);
@@ -107,8 +109,9 @@ Sequence ChildrenManager::SendChildren() {
             }
             start_sequence(follow_move(game(), c, point, kQueueWalk));
         } else {
-            log().errorf("Stop \"{}\": no queue point \"{}\" on the bus; \"{}\" goes straight to the door",
-                         game_object().name(), queue_point_name(f), c->name());
+            log().errorf(
+                "Stop \"{}\": no queue point \"{}\" on the bus; \"{}\" goes straight to the door",
+                game_object().name(), queue_point_name(f), c->name());
         }
         co_await wait_seconds(kStepWait);
         if (c) c->send_message(passenger_names::kEnterIntoBus);

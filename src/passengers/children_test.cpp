@@ -139,7 +139,8 @@ void ChildrenTest::BoardingEnd() {
     }
     const int bus = tutorial_ ? 1 : prefs().get_int(keys::kSelectedBusNo);
     for (GameObject* door : doors.of_bus(game(), bus)) {
-        if (auto* a = door->get_component<Animator>()) a->set_integer(passenger_names::kOpenDoor, 1);
+        if (auto* a = door->get_component<Animator>())
+            a->set_integer(passenger_names::kOpenDoor, 1);
     }
     if (!tutorial_) {
         set_shown({ButtonsObj.get(), ButtonsObj1.get(), ButtonsObj2.get()}, true);

@@ -224,7 +224,8 @@ void DropCharsMove::start() {
 void DropCharsMove::update() {
     if (!MoveToObj) return;
     const Vec3 to = MoveToObj->transform().position();
-    const Vec3 here = move_towards(transform().position(), to, kWalkSpeed * game().time().delta_time());
+    const Vec3 here =
+        move_towards(transform().position(), to, kWalkSpeed * game().time().delta_time());
     transform().set_position(here);
     const bool arrived = glm::distance(here, to) < kArrived;
     if (Anim) {

@@ -52,15 +52,32 @@ std::vector<GameObject*> BusDoors::of_bus(Game& game, int bus) const {
         if (door) out.push_back(door);
     };
     switch (bus) {
-        case 1: add(BusDoor1, "BusDoor1"); break;
-        case 2: add(Bus2Door1, passenger_names::kBus2DoorByName); break;
-        case 3: add(Bus3Door1, "Bus3Door1"), add(Bus3Door2, "Bus3Door2"); break;
-        case 4: add(Bus4Door1, "Bus4Door1"), add(Bus4Door2, "Bus4Door2"); break;
-        case 5: add(Bus5Door1, "Bus5Door1"), add(Bus5Door2, "Bus5Door2"); break;
-        case 6: add(Bus6Door1, "Bus6Door1"); break;
-        case 7: add(Bus7Door1, "Bus7Door1"), add(Bus7Door2, "Bus7Door2"); break;
-        case 8: add(Bus8Door1, "Bus8Door1"), add(Bus8Door2, "Bus8Door2"); break;
-        default: break;
+        case 1:
+            add(BusDoor1, "BusDoor1");
+            break;
+        case 2:
+            add(Bus2Door1, passenger_names::kBus2DoorByName);
+            break;
+        case 3:
+            add(Bus3Door1, "Bus3Door1"), add(Bus3Door2, "Bus3Door2");
+            break;
+        case 4:
+            add(Bus4Door1, "Bus4Door1"), add(Bus4Door2, "Bus4Door2");
+            break;
+        case 5:
+            add(Bus5Door1, "Bus5Door1"), add(Bus5Door2, "Bus5Door2");
+            break;
+        case 6:
+            add(Bus6Door1, "Bus6Door1");
+            break;
+        case 7:
+            add(Bus7Door1, "Bus7Door1"), add(Bus7Door2, "Bus7Door2");
+            break;
+        case 8:
+            add(Bus8Door1, "Bus8Door1"), add(Bus8Door2, "Bus8Door2");
+            break;
+        default:
+            break;
     }
     return out;
 }

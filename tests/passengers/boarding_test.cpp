@@ -12,9 +12,9 @@
 
 #include "passengers/children_manager.h"
 #include "passengers/children_test.h"
-#include "passengers/pickup_trigger.h"
 #include "passengers/door_swing.h"
 #include "passengers/passengers_fixture.h"
+#include "passengers/pickup_trigger.h"
 #include "platform/media.h"
 #include "platform/physics_components.h"
 
@@ -49,7 +49,8 @@ TEST_F(Boarding, TheStopFiresOnceHoldsTheBusAndTheFirstSeatedChildGivesItBack) {
     run_for(0.1);
     EXPECT_EQ(view(), 4) << "the pick-up view";
     EXPECT_FALSE(bus().busmove);
-    for (const char* group : {"Buttons", "Buttons1", "Buttons2"}) EXPECT_FALSE(shown(group)) << group;
+    for (const char* group : {"Buttons", "Buttons1", "Buttons2"})
+        EXPECT_FALSE(shown(group)) << group;
     EXPECT_FALSE(game.find_any("StopA")->find_child("Mark")->active_self()) << "the stop's marker";
     EXPECT_EQ(game.find_any("StopA")->find_child("Trigger"), nullptr) << "the zone goes away";
 
@@ -67,7 +68,8 @@ TEST_F(Boarding, TheStopFiresOnceHoldsTheBusAndTheFirstSeatedChildGivesItBack) {
     EXPECT_EQ(view(), 0) << "the chase view";
     EXPECT_TRUE(bus().busmove);
     EXPECT_EQ(game.prefs().get_int("CanShowSteeringWheel"), 1);
-    for (const char* group : {"Buttons", "Buttons1", "Buttons2"}) EXPECT_TRUE(shown(group)) << group;
+    for (const char* group : {"Buttons", "Buttons1", "Buttons2"})
+        EXPECT_TRUE(shown(group)) << group;
     EXPECT_EQ(logged("stop all controls and move Children and change cam"), 1);
 }
 
@@ -128,10 +130,8 @@ TEST_F(Boarding, TheSelectedBusOpensItsOwnDoors) {
         int bus;
         std::vector<std::string> open;
     };
-    const Case cases[] = {{1, {"BusDoor1"}},
-                          {2, {"BusM5Door"}},
-                          {5, {"Bus5Door1", "Bus5Door2"}},
-                          {6, {"Bus6Door1"}}};
+    const Case cases[] = {
+        {1, {"BusDoor1"}}, {2, {"BusM5Door"}}, {5, {"Bus5Door1", "Bus5Door2"}}, {6, {"Bus6Door1"}}};
     const std::vector<std::string> all = {"BusDoor1",  "BusM5Door", "Bus2Door2", "Bus3Door1",
                                           "Bus3Door2", "Bus5Door1", "Bus5Door2", "Bus6Door1"};
     for (const Case& c : cases) {
@@ -226,7 +226,8 @@ TEST_F(Boarding, TheTutorialEndsAtTheNextChildSeatedAfterThePopUp) {
     json objects = frame_objects();
     objects.push_back(stop("StopA", {0, 0, 0}, 3, true));
     start(objects);
-    run_until([&] { return logged("stop all controls and move Children and change camera") > 0; }, 5);
+    run_until([&] { return logged("stop all controls and move Children and change camera") > 0; },
+              5);
     const double fired = now();
     run_for(0.1);
     EXPECT_EQ(view(), 3);

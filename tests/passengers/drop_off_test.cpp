@@ -24,8 +24,10 @@ protected:
         for (const auto& z : zones) objects.push_back(z);
         start(objects);
     }
-    void put(const std::string& zone, Vec3 at) { game.find_any(zone)->transform().set_position(at); }
-    static constexpr Vec3 kFront{0, 0, 5};   // the zone holds bus 1's front
+    void put(const std::string& zone, Vec3 at) {
+        game.find_any(zone)->transform().set_position(at);
+    }
+    static constexpr Vec3 kFront{0, 0, 5};  // the zone holds bus 1's front
     static constexpr Vec3 kAway{-100, 0, 100};
     bool delivered() { return view() == 5; }
     bool level_complete() { return game.scenes().active_scene_name() == "LevelComplete"; }
@@ -92,7 +94,8 @@ TEST_F(DropOff, DeliveriesAddUpToTheLevelsNeed) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         json zones = json::array();
         for (int i = 0; i < 3; ++i)
-            zones.push_back(zone("School" + std::string(1, static_cast<char>('A' + i)), i == 0 ? kFront : kAway));
+            zones.push_back(zone("School" + std::string(1, static_cast<char>('A' + i)),
+                                 i == 0 ? kFront : kAway));
         game.prefs().set_int("SelectedLevel", c.level);
         json objects = frame_objects(0, false);
         for (const auto& z : zones) objects.push_back(z);

@@ -29,19 +29,46 @@ TEST_F(LevelCheck, FaultyLevelsAreRefusedWithTheFileAndTheStop) {
         std::string says;
     };
     const std::vector<Case> cases = {
-        {"stops of 3 and 2 children", 3, {stop("StopA", {0, 0, 40}, 3), stop("StopB", {0, 0, 80}, 2, false, 3)},
-         true, "stop \"StopB\" has 2 children and stop \"StopA\" 3"},
-        {"six children at a stop", 3, {stop("StopA", {0, 0, 40}, 6)}, true,
+        {"stops of 3 and 2 children",
+         3,
+         {stop("StopA", {0, 0, 40}, 3), stop("StopB", {0, 0, 80}, 2, false, 3)},
+         true,
+         "stop \"StopB\" has 2 children and stop \"StopA\" 3"},
+        {"six children at a stop",
+         3,
+         {stop("StopA", {0, 0, 40}, 6)},
+         true,
          "stop \"StopA\" has 6 children; at most 5 can queue at a bus"},
-        {"five at a tutorial stop", 0, {stop("StopA", {0, 0, 40}, 5, true)}, false,
+        {"five at a tutorial stop",
+         0,
+         {stop("StopA", {0, 0, 40}, 5, true)},
+         false,
          "stop \"StopA\" has 5 children; at most 4 can queue at the tutorial bus"},
-        {"a stop with no child", 3, {stop("StopA", {0, 0, 40}, 0)}, true, "stop \"StopA\" has no child"},
-        {"no DropCheck", 3, {stop("StopA", {0, 0, 40}, 3)}, false, "it has no drop-off zone (DropCheck)"},
-        {"only an extra zone", 18, {stop("StopA", {0, 0, 40}, 3), zone("Extra", {40, 0, 0}, true)}, false,
+        {"a stop with no child",
+         3,
+         {stop("StopA", {0, 0, 40}, 0)},
+         true,
+         "stop \"StopA\" has no child"},
+        {"no DropCheck",
+         3,
+         {stop("StopA", {0, 0, 40}, 3)},
+         false,
          "it has no drop-off zone (DropCheck)"},
-        {"an extra zone up to level 15", 7, {zone("Extra", {40, 0, 0}, true)}, true,
+        {"only an extra zone",
+         18,
+         {stop("StopA", {0, 0, 40}, 3), zone("Extra", {40, 0, 0}, true)},
+         false,
+         "it has no drop-off zone (DropCheck)"},
+        {"an extra zone up to level 15",
+         7,
+         {zone("Extra", {40, 0, 0}, true)},
+         true,
          "zone \"Trigger\" (DropCheck1) is for levels from 16 on"},
-        {"too few zones", 25, {zone("SchoolB", {40, 0, 0})}, true, "level 25 needs 3 deliveries but has 2"},
+        {"too few zones",
+         25,
+         {zone("SchoolB", {40, 0, 0})},
+         true,
+         "level 25 needs 3 deliveries but has 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -57,7 +84,8 @@ TEST_F(LevelCheck, FaultyLevelsAreRefusedWithTheFileAndTheStop) {
         fresh.frame(kFrame);
         std::string said;
         for (const auto& l : fresh.log().lines())
-            if (l.level == LogLevel::error && l.text.find("refused") != std::string::npos) said = l.text;
+            if (l.level == LogLevel::error && l.text.find("refused") != std::string::npos)
+                said = l.text;
         EXPECT_NE(said.find(file.string()), std::string::npos) << said;
         EXPECT_NE(said.find(c.says), std::string::npos) << said;
         // Nothing of the level is left; the screen says so and leads back to the menu.
@@ -86,7 +114,8 @@ TEST_F(LevelCheck, SoundLevelsAndTheGameLevelsAreNotRefused) {
             ASSERT_TRUE(fresh.boot(scene));
             fresh.frame(kFrame);
             for (const auto& l : fresh.log().lines())
-                EXPECT_NE(l.level, LogLevel::error) << scene << " as level " << level << ": " << l.text;
+                EXPECT_NE(l.level, LogLevel::error)
+                    << scene << " as level " << level << ": " << l.text;
         }
     }
 }

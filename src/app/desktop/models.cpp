@@ -178,7 +178,8 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
     const WindowBand shell_band = window_band(s, floor_y, body_h);
     const float sill_h = shell_band.bottom - floor_y;
     const float head_h = H - shell_band.top;
-    const float room_front = std::clamp(cabin_front - kPassengerRoomBehindCab, back + 1.0f, box_front);
+    const float room_front =
+        std::clamp(cabin_front - kPassengerRoomBehindCab, back + 1.0f, box_front);
     const float room_len = room_front - back;
     parts.push_back(
         painted(part(Primitive::box, {0, floor_y + body_h * 0.5f, (box_front + room_front) * 0.5f},
@@ -186,11 +187,12 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
     parts.push_back(
         painted(part(Primitive::box, {0, floor_y + sill_h * 0.5f, (room_front + back) * 0.5f},
                      {W, sill_h, room_len}, s.body_colour)));
-    parts.push_back(
-        painted(part(Primitive::box, {0, shell_band.top + head_h * 0.5f, (room_front + back) * 0.5f},
-                     {W, head_h, room_len}, s.body_colour)));
+    parts.push_back(painted(part(Primitive::box,
+                                 {0, shell_band.top + head_h * 0.5f, (room_front + back) * 0.5f},
+                                 {W, head_h, room_len}, s.body_colour)));
     // The room's floor and ceiling.
-    parts.push_back(part(Primitive::box, {0, shell_band.bottom + 0.005f, (room_front + back) * 0.5f},
+    parts.push_back(part(Primitive::box,
+                         {0, shell_band.bottom + 0.005f, (room_front + back) * 0.5f},
                          {W - 0.12f, 0.01f, room_len - 0.1f}, vec4(0.3f, 0.3f, 0.32f, 1.0f)));
     parts.push_back(part(Primitive::box, {0, shell_band.top - 0.005f, (room_front + back) * 0.5f},
                          {W - 0.12f, 0.01f, room_len - 0.1f}, vec4(0.85f, 0.85f, 0.82f, 1.0f)));
@@ -240,8 +242,9 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
     auto wall = [&](float z0, float z1, float side) {
         z0 = std::min(z0, room_front);
         if (z0 - z1 < 0.005f) return;
-        parts.push_back(painted(part(Primitive::box, {side * (W * 0.5f - 0.03f), win_y, (z0 + z1) * 0.5f},
-                                     {0.06f, win_h, z0 - z1}, s.body_colour)));
+        parts.push_back(
+            painted(part(Primitive::box, {side * (W * 0.5f - 0.03f), win_y, (z0 + z1) * 0.5f},
+                         {0.06f, win_h, z0 - z1}, s.body_colour)));
     };
     for (float side : {-1.0f, 1.0f}) {
         wall(row_end, back, side);
@@ -257,13 +260,14 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
     // seat waypoints are (scripts/gen_bus_points.py places them the same way).
     const float cushion = shell_band.bottom - 0.05f;
     const vec4 seat_colour{0.2f, 0.32f, 0.55f, 1.0f};
-    for (float z = cabin_front - kFirstSeatRow; z > back + (s.rear_engine ? 1.3f : 0.7f); z -= 0.85f) {
+    for (float z = cabin_front - kFirstSeatRow; z > back + (s.rear_engine ? 1.3f : 0.7f);
+         z -= 0.85f) {
         for (float side : {-1.0f, 1.0f}) {
             const float x = side * (W * 0.5f - 0.51f);
-            parts.push_back(part(Primitive::box, {x, cushion - 0.06f, z + 0.05f}, {0.84f, 0.12f, 0.42f},
-                                 seat_colour));
-            parts.push_back(part(Primitive::box, {x, cushion + 0.17f, z - 0.2f}, {0.84f, 0.5f, 0.08f},
-                                 seat_colour));
+            parts.push_back(part(Primitive::box, {x, cushion - 0.06f, z + 0.05f},
+                                 {0.84f, 0.12f, 0.42f}, seat_colour));
+            parts.push_back(part(Primitive::box, {x, cushion + 0.17f, z - 0.2f},
+                                 {0.84f, 0.5f, 0.08f}, seat_colour));
         }
     }
     // The windscreen is tinted glass the driver sees the road through.
@@ -279,15 +283,16 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
         parts.push_back(part(Primitive::box, {0, floor_y + body_h * 0.3f, back - 0.02f},
                              {W * 0.8f, body_h * 0.3f, 0.06f}, kBlack));
     } else {
-        parts.push_back(part(Primitive::box, {0, win_y, back - 0.01f},
-                             {W * 0.7f, win_h * 0.8f, 0.06f}, pane));
+        parts.push_back(
+            part(Primitive::box, {0, win_y, back - 0.01f}, {W * 0.7f, win_h * 0.8f, 0.06f}, pane));
     }
     // The back wall in the band, round the rear window (or the whole band over an engine).
     {
         const float glass_w = s.rear_engine ? 0.0f : W * 0.7f;
         const float side_w = (W - glass_w) * 0.5f;
         for (float side : {-1.0f, 1.0f}) {
-            parts.push_back(painted(part(Primitive::box, {side * (W * 0.5f - side_w * 0.5f), win_y, back + 0.03f},
+            parts.push_back(painted(part(Primitive::box,
+                                         {side * (W * 0.5f - side_w * 0.5f), win_y, back + 0.03f},
                                          {side_w, win_h, 0.06f}, s.body_colour)));
         }
         if (!s.rear_engine) {
@@ -419,18 +424,42 @@ struct ChildStyle {
 };
 
 constexpr std::array<ChildStyle, 6> kChildStyles{{
-    {{0.85f, 0.2f, 0.2f, 1}, {0.2f, 0.25f, 0.45f, 1}, {0.25f, 0.15f, 0.08f, 1}, {0.1f, 0.45f, 0.9f, 1},
-     {0.93f, 0.74f, 0.60f, 1}, 0},
-    {{0.95f, 0.8f, 0.15f, 1}, {0.15f, 0.35f, 0.2f, 1}, {0.9f, 0.75f, 0.35f, 1}, {0.8f, 0.2f, 0.55f, 1},
-     {0.96f, 0.8f, 0.68f, 1}, 1},
-    {{0.2f, 0.6f, 0.3f, 1}, {0.3f, 0.3f, 0.32f, 1}, {0.08f, 0.06f, 0.05f, 1}, {0.95f, 0.5f, 0.1f, 1},
-     {0.55f, 0.38f, 0.26f, 1}, 0},
-    {{0.55f, 0.3f, 0.75f, 1}, {0.12f, 0.15f, 0.3f, 1}, {0.45f, 0.2f, 0.08f, 1}, {0.15f, 0.7f, 0.6f, 1},
-     {0.85f, 0.65f, 0.5f, 1}, 2},
-    {{0.95f, 0.95f, 0.95f, 1}, {0.55f, 0.3f, 0.15f, 1}, {0.6f, 0.3f, 0.1f, 1}, {0.85f, 0.1f, 0.1f, 1},
-     {0.93f, 0.74f, 0.60f, 1}, 0},
-    {{0.15f, 0.55f, 0.85f, 1}, {0.85f, 0.4f, 0.55f, 1}, {0.12f, 0.08f, 0.06f, 1}, {0.95f, 0.85f, 0.2f, 1},
-     {0.42f, 0.28f, 0.2f, 1}, 1},
+    {{0.85f, 0.2f, 0.2f, 1},
+     {0.2f, 0.25f, 0.45f, 1},
+     {0.25f, 0.15f, 0.08f, 1},
+     {0.1f, 0.45f, 0.9f, 1},
+     {0.93f, 0.74f, 0.60f, 1},
+     0},
+    {{0.95f, 0.8f, 0.15f, 1},
+     {0.15f, 0.35f, 0.2f, 1},
+     {0.9f, 0.75f, 0.35f, 1},
+     {0.8f, 0.2f, 0.55f, 1},
+     {0.96f, 0.8f, 0.68f, 1},
+     1},
+    {{0.2f, 0.6f, 0.3f, 1},
+     {0.3f, 0.3f, 0.32f, 1},
+     {0.08f, 0.06f, 0.05f, 1},
+     {0.95f, 0.5f, 0.1f, 1},
+     {0.55f, 0.38f, 0.26f, 1},
+     0},
+    {{0.55f, 0.3f, 0.75f, 1},
+     {0.12f, 0.15f, 0.3f, 1},
+     {0.45f, 0.2f, 0.08f, 1},
+     {0.15f, 0.7f, 0.6f, 1},
+     {0.85f, 0.65f, 0.5f, 1},
+     2},
+    {{0.95f, 0.95f, 0.95f, 1},
+     {0.55f, 0.3f, 0.15f, 1},
+     {0.6f, 0.3f, 0.1f, 1},
+     {0.85f, 0.1f, 0.1f, 1},
+     {0.93f, 0.74f, 0.60f, 1},
+     0},
+    {{0.15f, 0.55f, 0.85f, 1},
+     {0.85f, 0.4f, 0.55f, 1},
+     {0.12f, 0.08f, 0.06f, 1},
+     {0.95f, 0.85f, 0.2f, 1},
+     {0.42f, 0.28f, 0.2f, 1},
+     1},
 }};
 
 enum class ChildPose { stand, walk, sit };
@@ -464,7 +493,8 @@ CompositeModel child_model(const ChildStyle& st, ChildPose pose, int step) {
             // Thigh forward along the seat, shin down from the knee.
             const float thigh = leg_h * 0.48f;
             m.parts.push_back(limb(hip_at, thigh, 0.15f * k, -90.0f, st.trousers));
-            m.parts.push_back(limb(hip_at + vec3(0, 0, thigh), leg_h * 0.52f, 0.13f * k, 0.0f, st.trousers));
+            m.parts.push_back(
+                limb(hip_at + vec3(0, 0, thigh), leg_h * 0.52f, 0.13f * k, 0.0f, st.trousers));
         } else {
             m.parts.push_back(limb(hip_at, leg_h, 0.14f * k, side * swing, st.trousers));
         }
@@ -472,21 +502,22 @@ CompositeModel child_model(const ChildStyle& st, ChildPose pose, int step) {
         const float arm = sitting ? -35.0f : -side * swing * 0.8f;
         m.parts.push_back(limb(shoulder, 0.52f * k, 0.1f * k, arm, st.shirt));
     }
+    m.parts.push_back(painted(
+        part(Primitive::capsule, {0, body_y, 0}, {0.4f * k, 0.33f * k, 0.26f * k}, st.shirt)));
     m.parts.push_back(
-        painted(part(Primitive::capsule, {0, body_y, 0}, {0.4f * k, 0.33f * k, 0.26f * k}, st.shirt)));
-    m.parts.push_back(part(Primitive::sphere, {0, head_y, 0}, {0.28f * k, 0.3f * k, 0.28f * k}, st.skin));
+        part(Primitive::sphere, {0, head_y, 0}, {0.28f * k, 0.3f * k, 0.28f * k}, st.skin));
     m.parts.push_back(part(Primitive::sphere, {0, head_y + 0.045f * k, -0.025f * k},
                            {0.29f * k, 0.23f * k, 0.29f * k}, st.hair));
     if (st.hair_style == 1) {
         m.parts.push_back(part(Primitive::box, {0, head_y - 0.08f * k, -0.11f * k},
                                {0.27f * k, 0.3f * k, 0.08f * k}, st.hair));
     } else if (st.hair_style == 2) {
-        m.parts.push_back(part(Primitive::sphere, {0, head_y + 0.02f * k, -0.19f * k},
-                               vec3(0.12f * k), st.hair));
+        m.parts.push_back(
+            part(Primitive::sphere, {0, head_y + 0.02f * k, -0.19f * k}, vec3(0.12f * k), st.hair));
     }
     // A fringe over the forehead shows which way the child faces.
-    m.parts.push_back(part(Primitive::box, {0, head_y + 0.1f * k, 0.1f * k}, {0.22f * k, 0.06f * k, 0.06f * k},
-                           st.hair));
+    m.parts.push_back(part(Primitive::box, {0, head_y + 0.1f * k, 0.1f * k},
+                           {0.22f * k, 0.06f * k, 0.06f * k}, st.hair));
     m.parts.push_back(part(Primitive::box, {0, body_y + 0.05f * k, -0.2f * k},
                            {0.32f * k, 0.42f * k, 0.16f * k}, st.backpack));
     return m;
@@ -689,7 +720,8 @@ ModelLibrary::ModelLibrary() {
         add(base + "stand", child_model(kChildStyles[look], ChildPose::stand, 0));
         add(base + "sit", child_model(kChildStyles[look], ChildPose::sit, 0));
         for (int step = 0; step < 8; ++step)
-            add(base + "walk" + std::to_string(step), child_model(kChildStyles[look], ChildPose::walk, step));
+            add(base + "walk" + std::to_string(step),
+                child_model(kChildStyles[look], ChildPose::walk, step));
     }
     add("driver", person_model(1.78f, vec4(0.2f, 0.35f, 0.65f, 1.0f),
                                vec4(0.15f, 0.15f, 0.2f, 1.0f), false, true));

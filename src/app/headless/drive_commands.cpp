@@ -173,14 +173,16 @@ Outcome drive_to(Runner& r, const Command& c) {
                 // The driver brakes to a stand where the stop took over, as a player would.
                 const Vec3 here = ref->transform().position();
                 const Vec3 ahead = ref->transform().forward();
-                ref->drive_by_computer({here, here + ahead * 20.0f}, kCruiseSpeed, here + ahead * 0.5f);
+                ref->drive_by_computer({here, here + ahead * 20.0f}, kCruiseSpeed,
+                                       here + ahead * 0.5f);
                 for (int i = 0; i < 600 && ref && rules && rules->speed > 0.3f; ++i)
                     if (!r.step()) break;
                 if (ref) ref->stop_computer_driver();
                 if (!ref) return Outcome::fail("the bus went away at \"" + c.args[0] + "\"");
-                game.log().infof("drive-to: the game took the drive permission away {} from \"{}\"; "
-                                 "the bus stops there",
-                                 metres(left), c.args[0]);
+                game.log().infof(
+                    "drive-to: the game took the drive permission away {} from \"{}\"; "
+                    "the bus stops there",
+                    metres(left), c.args[0]);
                 return Outcome::ok();
             }
         }

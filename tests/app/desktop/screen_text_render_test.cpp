@@ -15,6 +15,7 @@
 #include "app/desktop/display_fixture.h"
 #include "app/desktop/scene_frame.h"
 #include "app/headless/runner.h"
+#include "level/level_builder.h"
 #include "platform/game.h"
 #include "platform/math.h"
 #include "platform/ui.h"
@@ -42,6 +43,7 @@ const ScreenCase kScreens[] = {
     {"menu", "load Menu\nframes 3\n", ""},
     {"settings", "load Menu\nframes 3\npress SettingsButton\nwait 1\n", "SettingsPanel"},
     {"quit_dialog", "load Menu\nframes 3\nkey back\nframes 3\n", "QuitPanel"},
+    {"refused_level", "load RefusedLevelProbe\nframes 3\n", ""},
 };
 
 const char* const kLanguages[] = {"English", "Arabic",  "Japanese",  "French",  "Finnish",
@@ -80,7 +82,12 @@ TEST_P(ScreenTextRender, EveryTextStaysInItsBoxWithEveryGlyph) {
     headless::RunOptions o;
     o.data_dir = data_;
     o.echo_log = false;
-    runner_ = std::make_unique<headless::Runner>(o, [](Game& g) { game::register_game(g); });
+    runner_ = std::make_unique<headless::Runner>(o, [](Game& g) {
+        game::register_game(g);
+        // A level the loader refuses: its screen instead (a stop without children).
+        game::add_level_scene(g, "RefusedLevelProbe",
+                              std::string(MR_TEST_DATA_DIR) + "/levels/stop_without_children.json");
+    });
     const std::string script =
         "set SelectedLanguage " + std::to_string(language) + "\n" + screen.script;
     std::ostringstream out, err;
