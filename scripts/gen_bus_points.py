@@ -104,12 +104,12 @@ def build(n, current):
         ov["Door2/position"] = r3([W * 0.5 + 0.04, door_y, dz - 0.225])
         ov["Door1/Leaf/scale"] = leaf + [0.44]
         ov["Door2/Leaf/scale"] = leaf + [0.44]
-        ov["Door1/DoorSwing/open_offset"] = [0.08, 0, 0.4]
-        ov["Door2/DoorSwing/open_offset"] = [0.08, 0, -0.4]
+        ov["Door1/BusDoorLeaf/open_offset"] = [0.08, 0, 0.4]
+        ov["Door2/BusDoorLeaf/open_offset"] = [0.08, 0, -0.4]
     else:
         ov["Door1/position"] = r3([W * 0.5 + 0.04, door_y, dz])
         ov["Door1/Leaf/scale"] = leaf + [0.88]
-        ov["Door1/DoorSwing/open_offset"] = [0.08, 0, -0.85]
+        ov["Door1/BusDoorLeaf/open_offset"] = [0.08, 0, -0.85]
         if "Door2/position" in ov:
             # Bus 2 names a second door that never opens: it gets no leaf of its own.
             ov["Door2/position"] = r3([W * 0.5 + 0.04, door_y, dz])

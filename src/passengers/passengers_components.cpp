@@ -1,9 +1,9 @@
 #include "passengers/passengers_components.h"
 
+#include "passengers/bus_door_leaf.h"
 #include "passengers/child_look.h"
 #include "passengers/children_manager.h"
 #include "passengers/children_test.h"
-#include "passengers/door_swing.h"
 #include "passengers/drop_check.h"
 #include "passengers/level_check.h"
 #include "passengers/pickup_trigger.h"
@@ -23,7 +23,7 @@ void register_passengers_components(ComponentTypes& types) {
     types.add<DropCheck1>("DropCheck1");
     types.add<DropCharsMove>("DropCharsMove");
     types.add<ChildLook>("ChildLook");
-    types.add<DoorSwing>("DoorSwing");
+    types.add<BusDoorLeaf>("BusDoorLeaf");
     types.add<RefusedLevel>("RefusedLevel");
 }
 

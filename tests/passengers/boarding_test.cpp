@@ -10,9 +10,9 @@
 
 #include <glm/glm.hpp>
 
+#include "passengers/bus_door_leaf.h"
 #include "passengers/children_manager.h"
 #include "passengers/children_test.h"
-#include "passengers/door_swing.h"
 #include "passengers/passengers_fixture.h"
 #include "passengers/pickup_trigger.h"
 #include "platform/media.h"
@@ -154,7 +154,7 @@ TEST_F(Boarding, DoorLeavesOpenAtTheStopAndShutWhenBoardingEnds) {
     json objects = frame_objects();
     objects.push_back(stop("StopA", {0, 0, 0}, 1));
     start(objects);
-    const auto* swing = game.find_any("BusDoor1")->get_component<DoorSwing>();
+    const auto* swing = game.find_any("BusDoor1")->get_component<BusDoorLeaf>();
     ASSERT_NE(swing, nullptr);
     run_for(2);
     EXPECT_FLOAT_EQ(swing->openness(), 1.0f);

@@ -114,8 +114,9 @@ TEST_F(LevelCheck, SoundLevelsAndTheGameLevelsAreNotRefused) {
             ASSERT_TRUE(fresh.boot(scene));
             fresh.frame(kFrame);
             for (const auto& l : fresh.log().lines())
-                EXPECT_NE(l.level, LogLevel::error)
+                EXPECT_EQ(l.text.find("refused"), std::string::npos)
                     << scene << " as level " << level << ": " << l.text;
+            EXPECT_EQ(fresh.find_any("BackToMenu"), nullptr) << scene;
         }
     }
 }

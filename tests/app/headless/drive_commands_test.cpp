@@ -154,7 +154,10 @@ protected:
 };
 
 TEST_F(TestLevelRun, ThePlayerPicksUpAtStopAAndDeliversAtSchoolA) {
-    ASSERT_EQ(run("set SelectedBusNo 1\nset SelectedLevel 3\nload TestLevel\nframes 3\n"
+    ASSERT_EQ(run("set SelectedBusNo 1\nset SelectedLevel 3\nload TestLevel\nframes 3\npress "
+                  "Okbtn2\nframes 3\n"
+                  // The route pop-ups are the level frame's: taken as seen.
+                  "set TaskPref 3\nset TimePopup 3\nset CameraPopUp 3\n"
                   "drive-to StopA\n"
                   "expect-log \"drive-to: the game took the drive permission away\"\n"
                   "expect-view 4\nexpect-inactive Buttons\n"
@@ -169,6 +172,22 @@ TEST_F(TestLevelRun, ThePlayerPicksUpAtStopAAndDeliversAtSchoolA) {
                   // The scene "LevelComplete" is asked for (the next line naming it).
                   "until-log LevelComplete 9\n"
                   "expect-no-log \"stop all controls\"\n"),
+              0)
+        << err.str();
+}
+
+// The tutorial with its pop-ups: the first child seated raises the first-pick-up pop-up,
+// and the next one seated after it was dismissed ends the tutorial.
+TEST_F(TestLevelRun, TheTutorialEndsAtItsSecondSeatedChild) {
+    ASSERT_EQ(run("set SelectedBusNo 1\nset IntroLevelIsDone 0\nload IntroLevel\nframes 3\n"
+                  "press OkBtn\nwait 2\nexpect-time-scale 0\ntap 640 400\nframes 3\n"
+                  "set TaskPref 3\nset TimePopup 3\nset CameraPopUp 3\n"
+                  "drive-to StopA\nexpect-view 3\n"
+                  "until-log \"now you have to show controls\" 20\nframes 2\n"
+                  "expect-int FirstTimePickedUp 2\nexpect-time-scale 0\n"
+                  "press OkBtn1\nframes 2\nexpect-int FirstTimePickedUp 3\n"
+                  // "LevelComplete" asked for (the log names the scene).
+                  "until-log LevelComplete 5\nexpect-int FirstTimePickedUp 4\n"),
               0)
         << err.str();
 }

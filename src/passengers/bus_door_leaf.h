@@ -15,7 +15,7 @@ class GameObject;
 
 namespace mr::game {
 
-class DoorSwing : public Component {
+class BusDoorLeaf : public Component {
 public:
     /// The moving leaf (a child of the door).
     Ref<GameObject> leaf;

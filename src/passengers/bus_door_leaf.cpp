@@ -1,4 +1,4 @@
-#include "passengers/door_swing.h"
+#include "passengers/bus_door_leaf.h"
 
 #include <algorithm>
 
@@ -11,23 +11,23 @@
 
 namespace mr::game {
 
-void DoorSwing::load(FieldReader& r) {
+void BusDoorLeaf::load(FieldReader& r) {
     r.ref("leaf", leaf);
     r.read("open_offset", open_offset);
     r.read("speed", speed);
 }
 
-void DoorSwing::awake() {
+void BusDoorLeaf::awake() {
     anim_ = game_object().get_component<Animator>();
     if (leaf) closed_ = leaf->transform().local_position();
 }
 
-bool DoorSwing::wants_open() const {
+bool BusDoorLeaf::wants_open() const {
     const Animator* a = anim_.get();
     return a && a->enabled() && a->get_integer(passenger_names::kOpenDoor) != 1;
 }
 
-void DoorSwing::update() {
+void BusDoorLeaf::update() {
     if (!leaf) return;
     const float length = glm::length(open_offset);
     if (length <= 0) return;
