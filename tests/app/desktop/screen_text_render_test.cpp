@@ -16,6 +16,7 @@
 #include "app/desktop/display_fixture.h"
 #include "app/desktop/scene_frame.h"
 #include "app/headless/runner.h"
+#include "level/level_builder.h"
 #include "platform/game.h"
 #include "platform/math.h"
 #include "platform/ui.h"
@@ -72,6 +73,7 @@ const ScreenCase kScreens[] = {
     {"native_update_dialog", "load NativeUpdatePrompt\nframes 4\n", "NativeAlertPanel"},
     {"native_exit_panel", "load NativeStandIns\nframes 3\nonline\nkey back\nframes 2\n",
      "NativeExitPage"},
+    {"refused_level", "load RefusedLevelProbe\nframes 3\n", ""},
 };
 
 // Shows the update prompt once the bridge has started.
@@ -138,6 +140,12 @@ TEST_P(ScreenTextRender, EveryTextStaysInItsBoxWithEveryGlyph) {
     o.data_dir = data_;
     o.echo_log = false;
     runner_ = std::make_unique<headless::Runner>(o, setup_game);
+    runner_ = std::make_unique<headless::Runner>(o, [](Game& g) {
+        game::register_game(g);
+        // A level the loader refuses: its screen instead (a stop without children).
+        game::add_level_scene(g, "RefusedLevelProbe",
+                              std::string(MR_TEST_DATA_DIR) + "/levels/stop_without_children.json");
+    });
     const std::string script =
         "set SelectedLanguage " + std::to_string(language) + "\n" + screen.script;
     std::ostringstream out, err;
