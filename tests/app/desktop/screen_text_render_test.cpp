@@ -88,8 +88,8 @@ struct UpdatePrompt : Component {
     bool shown = false;
 };
 
-// The game, and two scenes holding the service object's bridge (the start-up scene that
-// holds it in the game is built elsewhere).
+// The game, two scenes holding the service object's bridge (the start-up scene that
+// holds it in the game is built elsewhere) and a level the loader refuses.
 void setup_game(Game& g) {
     game::register_game(g);
     auto service_object = [](Game& game) -> GameObject& {
@@ -101,6 +101,9 @@ void setup_game(Game& g) {
     g.scenes().registry().add("NativeUpdatePrompt", [service_object](Game& game) {
         service_object(game).add_component<UpdatePrompt>();
     });
+    // A level the loader refuses: its screen instead (a stop without children).
+    game::add_level_scene(g, "RefusedLevelProbe",
+                          std::string(MR_TEST_DATA_DIR) + "/levels/stop_without_children.json");
 }
 
 const char* const kLanguages[] = {"English", "Arabic",  "Japanese",  "French",  "Finnish",
@@ -140,12 +143,6 @@ TEST_P(ScreenTextRender, EveryTextStaysInItsBoxWithEveryGlyph) {
     o.data_dir = data_;
     o.echo_log = false;
     runner_ = std::make_unique<headless::Runner>(o, setup_game);
-    runner_ = std::make_unique<headless::Runner>(o, [](Game& g) {
-        game::register_game(g);
-        // A level the loader refuses: its screen instead (a stop without children).
-        game::add_level_scene(g, "RefusedLevelProbe",
-                              std::string(MR_TEST_DATA_DIR) + "/levels/stop_without_children.json");
-    });
     const std::string script =
         "set SelectedLanguage " + std::to_string(language) + "\n" + screen.script;
     std::ostringstream out, err;
