@@ -3,6 +3,7 @@
 #include "frontend/daily_bonus.h"
 #include "frontend/language_handler.h"
 #include "frontend/text_reader.h"
+#include "passengers/puzzle_manager.h"
 #include "platform/component_types.h"
 
 namespace mr::game {
@@ -17,6 +18,9 @@ void register_menu_components(ComponentTypes& types) {
     types.add<ImageObserver>("ImageObserver");
     types.add<SpriteeObserver>("SpriteeObserver");
     types.add<SelectLanguageHandler>("SelectLanguageHandler");
+    types.add<PuzzleMAnager>("PuzzleMAnager");
+    types.add<PuzzleCollisionCheck>("PuzzleCollisionCheck");
+    types.add<PuzzleScript>("PuzzleScript");
 }
 
 }  // namespace mr::game

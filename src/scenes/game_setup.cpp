@@ -46,6 +46,11 @@ void register_game(Game& game) {
     scenes.add(std::string(scene_names::kMenu), from_file("scenes/menu.json"));
     scenes.add(std::string(scene_names::kLoading), from_file("scenes/loading.json"));
     register_level(game);
+    // The animal puzzles: reached by name only, no scene leads to them.
+    scenes.add("Puzzle", from_file("scenes/puzzle_deer.json"));
+    scenes.add("DuckPuzzle", from_file("scenes/puzzle_duck.json"));
+    scenes.add("FoxPuzzle", from_file("scenes/puzzle_fox.json"));
+    scenes.add("SqurrielPuzzle", from_file("scenes/puzzle_squirrel.json"));
 }
 
 }  // namespace mr::game
