@@ -157,8 +157,8 @@ def banner():
     cv.fill(v.polygon([(387, 20), (347, 20), (347, 96), (387, 96), (369, 58)]), (190, 60, 40))
     cv.fill(v.rbox(30, 8, 357, 108, 16), v.vgrad(8, 108, (245, 95, 60), (200, 55, 40)))
     cv.fill(v.outline(v.rbox(38, 16, 349, 100, 12), 2), (255, 220, 150))
-    for x in (58, 329):
-        cv.fill(v.polygon(v.regular_star(x, 58, 14, 6)), (255, 215, 80))
+    for x in (24, 363):
+        cv.fill(v.polygon(v.regular_star(x, 58, 9, 4)), (255, 215, 80))
     return cv
 
 
