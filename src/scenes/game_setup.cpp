@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/button_anims.h"
 #include "frontend/intro_manager.h"
 #include "frontend/loading.h"
 #include "frontend/menu.h"
@@ -10,10 +11,13 @@
 #include "frontend/screen_language.h"
 #include "frontend/select_language.h"
 #include "frontend/settings_game.h"
+#include "level/frame_components.h"
 #include "level/level_builder.h"
 #include "level/level_components.h"
+#include "scenes/driver_setup.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
+#include "services/service_components.h"
 #include "state/keys.h"
 
 namespace mr::game {
@@ -36,8 +40,11 @@ void register_game(Game& game) {
     types.add<Menu>("Menu");
     types.add<Settings_Game>("Settings_Game");
     types.add<RenderScaleSetting>("RenderScaleSetting");
+    types.add<ButtonAnims>("ButtonAnims");
     register_level_components(types);
+    register_service_components(types);
     register_menu_components(types);
+    register_frame_components(types);
 
     // Build order: the launch screen first, until the start-up scenes go in front of it.
     SceneRegistry& scenes = game.scenes().registry();
@@ -51,6 +58,8 @@ void register_game(Game& game) {
     scenes.add("DuckPuzzle", from_file("scenes/puzzle_duck.json"));
     scenes.add("FoxPuzzle", from_file("scenes/puzzle_fox.json"));
     scenes.add("SqurrielPuzzle", from_file("scenes/puzzle_squirrel.json"));
+    // The driver walk-in and the level failed screen.
+    register_driver_and_level_failed(game);
 }
 
 }  // namespace mr::game
