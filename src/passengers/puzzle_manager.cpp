@@ -17,12 +17,9 @@ namespace mr::game {
 
 namespace {
 
-void show(const Ref<GameObject>& o, bool on) {
-    if (o) o->set_active(on);
-}
-
+// Shows or hides the object of component `c`.
 template <typename C>
-void show(const Ref<C>& c, bool on) {
+requires(!std::is_same_v<C, GameObject>) void show(const Ref<C>& c, bool on) {
     if (c) c->game_object().set_active(on);
 }
 

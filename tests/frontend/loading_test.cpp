@@ -198,18 +198,13 @@ TEST(LoadingTest, ProgressShowsPercentAndBarUpToFrame200) {
     EXPECT_EQ(bar->fill, 1.0f);
 }
 
-TEST(LoadingTest, LoadingScreenKeepsRunningWhileTheDriverSceneIsNotInTheGame) {
+TEST(LoadingTest, LoadingScreenLeadsToTheDriverScene) {
     FrontEnd fe;
     fe.boot(scene_names::kLoading);
     fe.frames(1);
-    EXPECT_TRUE(fe.game().log().contains(
-        "Scene \"DriverScene\" is not in the scene list; staying in \"Loading\""));
     EXPECT_EQ(fe.game().shared<LoadingShared<Loading>>().levelname, "DriverScene");
-    EXPECT_FALSE(fe.component<Loading>("LoadingScreen")->AsynObj);
-    fe.run_for(12.0);
-    EXPECT_EQ(fe.scene(), "Loading");
-    EXPECT_EQ(fe.text("Percent"), "100%");
-    EXPECT_EQ(fe.errors(), 1u) << "the refused switch is logged once";
+    EXPECT_TRUE(fe.run_until_scene("DriverScene", 12.0));
+    EXPECT_EQ(fe.errors(), 0u) << fe.error_lines();
 }
 
 TEST(LoadingTest, FrameListIsReadFromAPatternOrAList) {

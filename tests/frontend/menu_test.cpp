@@ -176,8 +176,8 @@ TEST(MenuTest, PlayLeadsOnByTheTutorialState) {
         const char* error;  ///< part of an error line, or nullptr for none
     };
     const std::vector<Case> cases{
-        // The loading screen then waits for the driver scene, which is not in the game yet.
-        {0, false, "Loading", "Scene \"DriverScene\" is not in the scene list"},
+        // The loading screen then loads the driver scene in the background.
+        {0, false, "Loading", nullptr},
         {1, true, "LevelSelection", nullptr},
         // Before the level list is in the game the switch is refused; Play works again.
         {1, false, "Menu", "Scene \"LevelSelection\" is not in the scene list"},
