@@ -135,6 +135,37 @@ TEST_F(KeyTexts, TheReaderReadsEveryLanguageOfTheTable) {
     EXPECT_EQ(Localization::TextReader::Instance(game()), reader);
 }
 
+TEST_F(KeyTexts, AnotherTableIsReadFromTheTextFolderAndNoNameLeavesIt) {
+    start("English");
+    std::ofstream(dir_.path() / "text" / "Signs.txt", std::ios::binary)
+        << "KEY\tEnglish\tGerman\nStop\tStop\tHalt\n";
+    struct Case {
+        const char* name;
+        std::size_t languages;
+        const char* stop;  ///< German text of "Stop"
+        bool refused;
+    };
+    for (const Case& c : std::vector<Case>{{"Signs", 2, "Halt", false},
+                                           {"../text/Signs", 2, "Halt", false},
+                                           {"../../outside", 0, "", true},
+                                           {"Missing", 0, "", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::size_t errors_before = log_count("TextReader: no text table");
+        auto& o = game().create_object("Reader");
+        auto& reader = o.add_component<Localization::TextReader>();
+        reader.resourceFileName = c.name;
+        reader.ReadTextAndSplitFromResources();
+        reader.CountLanguagesAndSetTexts();
+        ASSERT_EQ(reader.allLanguages.size(), c.languages);
+        if (c.languages > 1) {
+            EXPECT_EQ(reader.allLanguages[1].ValueOfKey("Stop"), c.stop);
+        }
+        EXPECT_EQ(log_count("TextReader: no text table") > errors_before, c.refused);
+        game().destroy(o);
+        frames(1);
+    }
+}
+
 TEST_F(KeyTexts, TheSystemLanguagePicksTheFirstColumnByName) {
     struct Case {
         const char* system;
