@@ -27,8 +27,9 @@
 
 #include "app/headless/drag_commands.h"
 #include "app/headless/drive_commands.h"
-#include "app/headless/walk_commands.h"
+#include "app/headless/paint_commands.h"
 #include "app/headless/runner.h"
+#include "app/headless/walk_commands.h"
 #include "platform/asset_dir.h"
 #include "platform/time.h"
 #include "scenes/game_setup.h"
@@ -186,6 +187,7 @@ int run_headless(const Args& a) {
     mr::headless::register_drive_commands(runner);
     mr::headless::register_drag_commands(runner);
     mr::headless::register_walk_commands(runner);
+    mr::headless::register_paint_commands(runner);
     return runner.run(std::cout, std::cerr);
 }
 

@@ -200,6 +200,7 @@ TEST(LoadingTest, ProgressShowsPercentAndBarUpToFrame200) {
 
 TEST(LoadingTest, LoadingScreenLeadsToTheDriverScene) {
     FrontEnd fe;
+    fe.leave_out_scene(scene_names::kDriverScene);
     fe.boot(scene_names::kLoading);
     fe.frames(1);
     EXPECT_EQ(fe.game().shared<LoadingShared<Loading>>().levelname, "DriverScene");

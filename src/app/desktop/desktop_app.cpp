@@ -24,6 +24,7 @@
 #include "app/desktop/scene_frame.h"
 #include "app/headless/drag_commands.h"
 #include "app/headless/drive_commands.h"
+#include "app/headless/paint_commands.h"
 #include "app/headless/walk_commands.h"
 #include "platform/game.h"
 #include "scenes/game_setup.h"
@@ -63,6 +64,7 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     headless::register_drive_commands(runner);
     headless::register_drag_commands(runner);
     headless::register_walk_commands(runner);
+    headless::register_paint_commands(runner);
     // A run refused on its data folder (another copy holds it, or there is no safe one)
     // says why and ends before a window opens.
     if (!runner.startup_error().empty()) return runner.run(std::cout, std::cerr);
