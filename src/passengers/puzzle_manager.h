@@ -117,7 +117,6 @@ private:
 
     int board_ = 1;
     Ref<GameObject> dragged_;  // the piece taken when the pointer went down
-    Vec2 size_screen_{0};      // the screen the textures were last sized for
 };
 
 /// A piece: snaps onto its place when released over it.
