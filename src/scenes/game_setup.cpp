@@ -60,6 +60,11 @@ void register_game(Game& game) {
     scenes.add(std::string(scene_names::kLevelSelection), from_file("scenes/level_selection.json"));
     scenes.add(std::string(scene_names::kBusSelection), from_file("scenes/bus_selection.json"));
     register_level(game);
+    // The animal puzzles: reached by name only, no scene leads to them.
+    scenes.add("Puzzle", from_file("scenes/puzzle_deer.json"));
+    scenes.add("DuckPuzzle", from_file("scenes/puzzle_duck.json"));
+    scenes.add("FoxPuzzle", from_file("scenes/puzzle_fox.json"));
+    scenes.add("SqurrielPuzzle", from_file("scenes/puzzle_squirrel.json"));
     // The driver walk-in and the level failed screen.
     register_driver_and_level_failed(game);
 }
