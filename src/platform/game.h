@@ -18,6 +18,7 @@
 #include "platform/asset_dir.h"
 #include "platform/component.h"
 #include "platform/game_object.h"
+#include "platform/http_client.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/media.h"
@@ -67,6 +68,8 @@ struct GameConfig {
     /// Overrides (tests and tools): a ready store and application services.
     std::unique_ptr<KeyValueStore> store;
     std::unique_ptr<AppServices> app;
+    /// The web client; null: the libcurl client, made on first use.
+    std::unique_ptr<HttpClient> http;
 };
 
 class Game {
@@ -91,6 +94,8 @@ public:
     const Ui& ui() const { return ui_; }
     Tweens& tweens() { return tweens_; }
     AppServices& app() { return *app_; }
+    /// Web requests; their results are delivered once per frame (docs/frame_order.md).
+    HttpClient& http();
     Random& random() { return random_; }
     AudioClips& audio_clips() { return audio_clips_; }
     /// Starts and stops of clips, for whoever listens (the headless trace).
@@ -212,6 +217,7 @@ private:
     SceneManager scenes_;
     std::unique_ptr<KeyValueStore> store_;
     std::unique_ptr<AppServices> app_;
+    std::unique_ptr<HttpClient> http_;
     Input input_;
     Ui ui_;
     Tweens tweens_;
