@@ -32,6 +32,10 @@ timed "the sanitizer build" cmake --build --preset asan
 stage "6/8 running the tests under the sanitizers"
 timed "the sanitizer tests" ctest --preset asan
 
+stage "6b/8 the thread tests under ThreadSanitizer (build/tsan: the main-thread queues only)"
+cmake --preset tsan >/dev/null
+timed "the ThreadSanitizer build and tests" bash -c 'cmake --build --preset tsan && ctest --preset tsan'
+
 # Short runs: long enough to catch a parser that crashes on what the seeds and dictionaries
 # reach quickly; run them for hours by hand (docs/reliability.md).
 stage "7/8 fuzzing every parser for ${MR_CI_FUZZ_SECONDS:-30} s each (scripts/fuzz.sh)"
