@@ -5,6 +5,7 @@
 #include "frontend/intro_manager.h"
 #include "frontend/loading.h"
 #include "frontend/menu.h"
+#include "frontend/menu_components.h"
 #include "frontend/render_scale_setting.h"
 #include "frontend/screen_language.h"
 #include "frontend/select_language.h"
@@ -13,6 +14,7 @@
 #include "level/level_components.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
+#include "services/service_components.h"
 #include "state/keys.h"
 
 namespace mr::game {
@@ -36,6 +38,8 @@ void register_game(Game& game) {
     types.add<Settings_Game>("Settings_Game");
     types.add<RenderScaleSetting>("RenderScaleSetting");
     register_level_components(types);
+    register_service_components(types);
+    register_menu_components(types);
 
     // Build order: the launch screen first, until the start-up scenes go in front of it.
     SceneRegistry& scenes = game.scenes().registry();
