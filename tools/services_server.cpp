@@ -190,6 +190,17 @@ bool ServicesServer::hold(double seconds) {
     return !wake_.wait_until(lock, until, [this] { return stopping_; });
 }
 
+std::string ServicesServer::built_in(Route route) {
+    switch (route) {
+        case Route::probe: return std::string(kProbePage);
+        case Route::common: return std::string(kCommonData);
+        case Route::base: return std::string(kBaseData);
+        case Route::installcount: return "ok\n";
+        case Route::housead: return {};
+    }
+    return {};
+}
+
 std::string ServicesServer::body_of(Route r) const {
     {
         std::lock_guard lock(mutex_);

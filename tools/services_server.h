@@ -59,6 +59,9 @@ public:
     /// Replaces what `route` serves (a document's text).
     void set_body(Route route, std::string body);
 
+    /// What `route` serves when nothing else is set (the built-in documents).
+    static std::string built_in(Route route);
+
     /// Install counter requests answered with success, in all.
     int install_count() const;
     /// The "gamesid" of the last install count request, as decoded by the server.

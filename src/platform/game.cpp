@@ -42,6 +42,7 @@ Game::Game(GameConfig config)
         app_ = std::make_unique<LocalAppServices>(config.data_dir);
     }
     http_ = std::move(config.http);
+    service_url_ = std::move(config.service_url);
     register_engine_components(*component_types_);
 }
 

@@ -70,6 +70,9 @@ struct GameConfig {
     std::unique_ptr<AppServices> app;
     /// The web client; null: the libcurl client, made on first use.
     std::unique_ptr<HttpClient> http;
+    /// Where the online services are ("http://127.0.0.1:8080"); empty: the game's own
+    /// setting (assets/services/service_settings.json), which may be none.
+    std::string service_url;
 };
 
 class Game {
@@ -96,6 +99,10 @@ public:
     AppServices& app() { return *app_; }
     /// Web requests; their results are delivered once per frame (docs/frame_order.md).
     HttpClient& http();
+    /// True once a web client is in place (http() was asked, or one was given).
+    bool has_http() const { return http_ != nullptr; }
+    /// The services address given when the game was set up ("" when none).
+    const std::string& service_url() const { return service_url_; }
     Random& random() { return random_; }
     AudioClips& audio_clips() { return audio_clips_; }
     /// Starts and stops of clips, for whoever listens (the headless trace).
@@ -218,6 +225,7 @@ private:
     std::unique_ptr<KeyValueStore> store_;
     std::unique_ptr<AppServices> app_;
     std::unique_ptr<HttpClient> http_;
+    std::string service_url_;
     Input input_;
     Ui ui_;
     Tweens tweens_;

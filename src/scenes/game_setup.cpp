@@ -15,6 +15,7 @@
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "services/service_components.h"
+#include "services/startup.h"
 #include "state/keys.h"
 
 namespace mr::game {
@@ -41,13 +42,15 @@ void register_game(Game& game) {
     register_service_components(types);
     register_menu_components(types);
 
-    // Build order: the launch screen first, until the start-up scenes go in front of it.
+    // Build order (the start-up scenes are put in front of these at the end).
     SceneRegistry& scenes = game.scenes().registry();
     scenes.add(std::string(scene_names::kSplash), from_file("scenes/splash.json"));
     scenes.add(std::string(scene_names::kSelectLanguage), from_file("scenes/select_language.json"));
     scenes.add(std::string(scene_names::kMenu), from_file("scenes/menu.json"));
     scenes.add(std::string(scene_names::kLoading), from_file("scenes/loading.json"));
     register_level(game);
+    // The start-up scenes go in front: the game starts in "SampleScene".
+    register_startup(game);
 }
 
 }  // namespace mr::game
