@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: the release build
 # (warnings are errors) with its unit, headless and render tests, then the unit tests
-# again under AddressSanitizer + UndefinedBehaviorSanitizer, then the reliability suites: each
-# fuzz target for a short run and a short crash test (docs/reliability.md).
+# again under AddressSanitizer + UndefinedBehaviorSanitizer and the thread tests under
+# ThreadSanitizer, then the reliability suites: each fuzz target for a short run, a short
+# crash test and a short run of start-ups under service faults (docs/reliability.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,5 +43,8 @@ stage "7/8 fuzzing every parser for ${MR_CI_FUZZ_SECONDS:-30} s each (scripts/fu
 timed "fuzzing" bash scripts/fuzz.sh "${MR_CI_FUZZ_SECONDS:-30}"
 stage "8/8 killing the store ${MR_CI_CRASH_CYCLES:-100} times and opening damaged files (scripts/crash_test.sh)"
 timed "the crash test" bash scripts/crash_test.sh "${MR_CI_CRASH_CYCLES:-100}"
+
+stage "8b/8 ${MR_CI_STARTUP_RUNS:-48} start-ups under random service faults (scripts/startup_faults.sh)"
+timed "the start-up fault runs" bash scripts/startup_faults.sh "${MR_CI_STARTUP_RUNS:-48}" 8
 
 stage "every suite passed"

@@ -52,6 +52,9 @@ constexpr std::string_view kBaseData = R"({
   "version": {"armv7": "1.0", "x86": "1.0"}
 })";
 
+constexpr int kThreads = 64;
+constexpr double kHangSeconds = 30;
+
 constexpr std::string_view kProbePage = "<!doctype html><title>ok</title><p>ok</p>\n";
 
 std::string read_file(const std::filesystem::path& p) {
@@ -108,6 +111,8 @@ std::string_view fault_name(Fault f) {
 
 ServicesServer::ServicesServer(std::filesystem::path content_dir)
     : content_dir_(std::move(content_dir)), server_(std::make_unique<httplib::Server>()) {
+    // Held answers ("hang", "slow") each keep a thread: enough of them for many games at once.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
     install_routes();
 }
 
@@ -246,8 +251,9 @@ void ServicesServer::install_routes() {
                     res.set_content("server error\n", "text/plain");
                     return;
                 case Fault::hang:
-                    // Held until the server stops.
-                    hold(1e9);
+                    // Held past every client's time-out (the game's is 10 s), or until the
+                    // server stops; the game has given up by then.
+                    hold(kHangSeconds);
                     res.status = 503;
                     return;
                 case Fault::slow:

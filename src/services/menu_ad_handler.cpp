@@ -1,5 +1,6 @@
 #include "services/menu_ad_handler.h"
 
+#include "frontend/screen_language.h"
 #include "platform/game.h"
 #include "services/plugin_manager.h"
 #include "state/game_data_handler.h"
@@ -21,6 +22,10 @@ void MenuAdHandler_Quillon::LoadGameScene() {
     PluginManager* pm = PluginManager::Instance(game());
     if (!pm) log().info("MenuAdHandler_Quillon: no service object; going on to the launch screen");
     game().scenes().load(pm ? pm->NextScene : std::string(scene_names::kSplash));
+}
+
+void StartupScreen::start() {
+    if (const auto n = screen_language(game())) localize_scene(game(), *n, EnglishTexts::table);
 }
 
 }  // namespace mr::game

@@ -15,4 +15,10 @@ public:
     void LoadGameScene();
 };
 
+/// The start-up screen's words in the player's language, written when it starts.
+class StartupScreen final : public Component {
+public:
+    void start() override;
+};
+
 }  // namespace mr::game

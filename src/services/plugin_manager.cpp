@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "frontend/screen_language.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "services/instance.h"
@@ -79,8 +78,6 @@ void PluginManager::awake() {
 
 void PluginManager::start() {
     if (Instance(game()) != this) return;
-    // The start-up screen's words in the player's language.
-    if (const auto n = screen_language(game())) localize_scene(game(), *n, EnglishTexts::table);
     InternetHandler* probe = InternetHandler::Instance(game());
     if (!probe) {
         log().error("PluginManager: no InternetHandler on the service object; starting offline");

@@ -20,6 +20,7 @@ void register_startup(Game& game) {
     types.add<MainThread>("MainThread");
     types.add<TrackInstallsHandler>("TrackInstallsHandler");
     types.add<MenuAdHandler_Quillon>("MenuAdHandler_Quillon");
+    types.add<StartupScreen>("StartupScreen");
 
     SceneRegistry& scenes = game.scenes().registry();
     scenes.add(std::string(scene_names::kSampleScene),
