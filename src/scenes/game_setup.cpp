@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/button_anims.h"
 #include "frontend/intro_manager.h"
 #include "frontend/loading.h"
 #include "frontend/menu.h"
@@ -10,8 +11,10 @@
 #include "frontend/screen_language.h"
 #include "frontend/select_language.h"
 #include "frontend/settings_game.h"
+#include "level/frame_components.h"
 #include "level/level_builder.h"
 #include "level/level_components.h"
+#include "scenes/driver_setup.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "services/service_components.h"
@@ -38,9 +41,11 @@ void register_game(Game& game) {
     types.add<Menu>("Menu");
     types.add<Settings_Game>("Settings_Game");
     types.add<RenderScaleSetting>("RenderScaleSetting");
+    types.add<ButtonAnims>("ButtonAnims");
     register_level_components(types);
     register_service_components(types);
     register_menu_components(types);
+    register_frame_components(types);
 
     // Build order (the start-up scenes are put in front of these at the end).
     SceneRegistry& scenes = game.scenes().registry();
@@ -49,6 +54,8 @@ void register_game(Game& game) {
     scenes.add(std::string(scene_names::kMenu), from_file("scenes/menu.json"));
     scenes.add(std::string(scene_names::kLoading), from_file("scenes/loading.json"));
     register_level(game);
+    // The driver walk-in and the level failed screen.
+    register_driver_and_level_failed(game);
     // The start-up scenes go in front: the game starts in "SampleScene".
     register_startup(game);
 }
