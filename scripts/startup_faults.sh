@@ -22,9 +22,6 @@ if [ ! -x "$build/morning-route" ] || [ ! -x "$build/morning-route-services" ]; 
   cmake --preset ci >/dev/null
   cmake --build --preset ci -j "${MR_BUILD_JOBS:-3}" --target morning-route morning-route-services
 fi
-game="$(pwd)/$build/morning-route"
-services="$(pwd)/$build/morning-route-services"
-
 work=$(mktemp -d "${TMPDIR:-/tmp}/mr-startup-faults.XXXXXX")
 cleanup() {
   # The workers stop their own servers; these are the ones left by an interrupted run.
@@ -34,6 +31,14 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# Copies of the programs (with the asset folder beside them, where the game looks): a
+# rebuild while the runs go on does not touch them.
+mkdir -p "$work/bin"
+cp "$build/morning-route" "$build/morning-route-services" "$work/bin/"
+ln -s "$(pwd)/assets" "$work/bin/assets"
+game="$work/bin/morning-route"
+services="$work/bin/morning-route-services"
 
 cat >"$work/script.txt" <<EOF
 until-scene Splash $bound
