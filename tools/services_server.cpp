@@ -69,11 +69,16 @@ std::string read_file(const std::filesystem::path& p) {
 
 std::string_view route_path(Route r) {
     switch (r) {
-        case Route::probe: return "/probe";
-        case Route::common: return "/config/CommonData.json";
-        case Route::base: return "/config/BaseData.json";
-        case Route::installcount: return "/gdgbk/installcount.php";
-        case Route::housead: return "/ads/quillon_ad.jpg";
+        case Route::probe:
+            return "/probe";
+        case Route::common:
+            return "/config/CommonData.json";
+        case Route::base:
+            return "/config/BaseData.json";
+        case Route::installcount:
+            return "/gdgbk/installcount.php";
+        case Route::housead:
+            return "/ads/quillon_ad.jpg";
     }
     return "/";
 }
@@ -97,14 +102,22 @@ std::optional<Fault> fault_named(std::string_view name) {
 
 std::string_view fault_name(Fault f) {
     switch (f) {
-        case Fault::ok: return "ok";
-        case Fault::not_found: return "404";
-        case Fault::server_error: return "500";
-        case Fault::slow: return "slow";
-        case Fault::hang: return "hang";
-        case Fault::garbage: return "garbage";
-        case Fault::truncated: return "truncated";
-        case Fault::redirect_http: return "redirect-http";
+        case Fault::ok:
+            return "ok";
+        case Fault::not_found:
+            return "404";
+        case Fault::server_error:
+            return "500";
+        case Fault::slow:
+            return "slow";
+        case Fault::hang:
+            return "hang";
+        case Fault::garbage:
+            return "garbage";
+        case Fault::truncated:
+            return "truncated";
+        case Fault::redirect_http:
+            return "redirect-http";
     }
     return "ok";
 }
@@ -197,11 +210,16 @@ bool ServicesServer::hold(double seconds) {
 
 std::string ServicesServer::built_in(Route route) {
     switch (route) {
-        case Route::probe: return std::string(kProbePage);
-        case Route::common: return std::string(kCommonData);
-        case Route::base: return std::string(kBaseData);
-        case Route::installcount: return "ok\n";
-        case Route::housead: return {};
+        case Route::probe:
+            return std::string(kProbePage);
+        case Route::common:
+            return std::string(kCommonData);
+        case Route::base:
+            return std::string(kBaseData);
+        case Route::installcount:
+            return "ok\n";
+        case Route::housead:
+            return {};
     }
     return {};
 }
@@ -217,18 +235,24 @@ std::string ServicesServer::body_of(Route r) const {
         return read_file(content_dir_ / name);
     };
     switch (r) {
-        case Route::probe: return std::string(kProbePage);
-        case Route::common: return from_dir("CommonData.json", kCommonData);
-        case Route::base: return from_dir("BaseData.json", kBaseData);
-        case Route::installcount: return "ok\n";
-        case Route::housead: return content_dir_.empty() ? std::string() : read_file(content_dir_ / "quillon_ad.jpg");
+        case Route::probe:
+            return std::string(kProbePage);
+        case Route::common:
+            return from_dir("CommonData.json", kCommonData);
+        case Route::base:
+            return from_dir("BaseData.json", kBaseData);
+        case Route::installcount:
+            return "ok\n";
+        case Route::housead:
+            return content_dir_.empty() ? std::string()
+                                        : read_file(content_dir_ / "quillon_ad.jpg");
     }
     return {};
 }
 
 void ServicesServer::install_routes() {
-    for (Route route : {Route::probe, Route::common, Route::base, Route::installcount,
-                        Route::housead}) {
+    for (Route route :
+         {Route::probe, Route::common, Route::base, Route::installcount, Route::housead}) {
         const std::string path(route_path(route));
         server_->Get(path, [this, route, path](const httplib::Request& req,
                                                httplib::Response& res) {
@@ -268,7 +292,8 @@ void ServicesServer::install_routes() {
                 case Fault::redirect_http: {
                     std::string target = url() + path + "?hop=1";
                     for (const auto& [k, v] : req.params) {
-                        if (k != "hop") target += "&" + k + "=" + httplib::detail::encode_query_param(v);
+                        if (k != "hop")
+                            target += "&" + k + "=" + httplib::detail::encode_query_param(v);
                     }
                     res.set_redirect(target, 302);
                     return;
@@ -285,7 +310,8 @@ void ServicesServer::install_routes() {
                         });
                     return;
                 }
-                case Fault::ok: break;
+                case Fault::ok:
+                    break;
             }
             if (route == Route::installcount) {
                 std::lock_guard lock(mutex_);
@@ -298,10 +324,10 @@ void ServicesServer::install_routes() {
                 res.set_content("no image\n", "text/plain");
                 return;
             }
-            const char* type = route == Route::probe ? "text/html"
-                               : route == Route::housead ? "image/jpeg"
+            const char* type = route == Route::probe          ? "text/html"
+                               : route == Route::housead      ? "image/jpeg"
                                : route == Route::installcount ? "text/plain"
-                                                               : "application/json";
+                                                              : "application/json";
             res.set_content(body, type);
         });
     }
@@ -310,9 +336,10 @@ void ServicesServer::install_routes() {
         auto fault = fault_named(req.get_param_value("fault"));
         if (!route || !fault) {
             res.status = 400;
-            res.set_content("route=probe|common|base|installcount|housead, "
-                            "fault=ok|404|500|slow|hang|garbage|truncated|redirect-http\n",
-                            "text/plain");
+            res.set_content(
+                "route=probe|common|base|installcount|housead, "
+                "fault=ok|404|500|slow|hang|garbage|truncated|redirect-http\n",
+                "text/plain");
             return;
         }
         double seconds = 2.0;
@@ -328,8 +355,8 @@ void ServicesServer::install_routes() {
         std::ostringstream s;
         s << "{\"installcount\": " << install_count() << ", \"requests\": {";
         bool first = true;
-        for (Route r : {Route::probe, Route::common, Route::base, Route::installcount,
-                        Route::housead}) {
+        for (Route r :
+             {Route::probe, Route::common, Route::base, Route::installcount, Route::housead}) {
             if (!first) s << ", ";
             first = false;
             s << "\"" << route_path(r) << "\": " << requests(r);

@@ -26,8 +26,8 @@
 #include <unistd.h>
 
 #include "app/headless/drive_commands.h"
-#include "app/headless/walk_commands.h"
 #include "app/headless/runner.h"
+#include "app/headless/walk_commands.h"
 #include "platform/asset_dir.h"
 #include "platform/http_client.h"
 #include "platform/time.h"

@@ -168,8 +168,8 @@ private:
     }
 
     bool start_easy(Transfer& t) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline -
-                                                                                Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - Clock::now());
         if (left.count() <= 0) return false;
         t.easy = curl_easy_init();
         if (!t.easy) return false;
@@ -181,7 +181,8 @@ private:
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!options_.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, options_.ca_file.c_str());
+        if (!options_.ca_file.empty())
+            curl_easy_setopt(e, CURLOPT_CAINFO, options_.ca_file.c_str());
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(left.count()));
@@ -235,9 +236,9 @@ private:
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
         if (code == CURLE_OPERATION_TIMEDOUT) return timed_out(t);
         if (code == CURLE_WRITE_ERROR && t.too_large)
-            return fail(HttpResult::Error::refused, static_cast<int>(status),
-                        "the answer is larger than " + std::to_string(t.request.max_bytes) +
-                            " bytes");
+            return fail(
+                HttpResult::Error::refused, static_cast<int>(status),
+                "the answer is larger than " + std::to_string(t.request.max_bytes) + " bytes");
         if (code != CURLE_OK)
             return fail(HttpResult::Error::transport, static_cast<int>(status),
                         t.error_text[0] ? t.error_text : curl_easy_strerror(code));

@@ -105,9 +105,10 @@ void PluginManager::leave_startup_scene(const std::string& scene) {
     // script, a test, a tool that loads a scene by name) is not undone.
     SceneManager& scenes = game().scenes();
     if (scenes.has_pending() || !iequals(scenes.active_scene_name(), startup_scene_)) {
-        log().infof("PluginManager: start-up done; staying away from \"{}\", another scene was "
-                    "asked for",
-                    scene);
+        log().infof(
+            "PluginManager: start-up done; staying away from \"{}\", another scene was "
+            "asked for",
+            scene);
         return;
     }
     scenes.load(scene);
@@ -214,8 +215,8 @@ void PluginManager::CheckGameUpdatedVersion() {
 }
 
 void PluginManager::ShowUpdateVersionDailog() {
-    const std::string message = startup_text(game(), "UpdateVersionMessage",
-                                             "Please Update The Game To Latest Version!!!");
+    const std::string message =
+        startup_text(game(), "UpdateVersionMessage", "Please Update The Game To Latest Version!!!");
     const std::string yes = startup_text(game(), "UpdateVersionUpdate", "Update");
     const std::string no = startup_text(game(), "UpdateVersionCancel", "Cancel");
     if (!bridge_show_update_dialog(game(), message, yes, no)) {
@@ -235,8 +236,8 @@ void PluginManager::ContinueToGame() {
     if (first == ADS::QUILLON || first == ADS::ADMOB) {
         // The start-up ad ends in OnQuillonAdLoaded / OnAdmobInitialized, or in its bound.
         ad_wait_ = 0;
-        start_network(game(), first == ADS::QUILLON ? "QuillonAdHandler_Quillon"
-                                                    : "AdmobHandler_Quillon");
+        start_network(game(),
+                      first == ADS::QUILLON ? "QuillonAdHandler_Quillon" : "AdmobHandler_Quillon");
         return;
     }
     LoadNextScene();

@@ -75,13 +75,13 @@ private:
     void OnCommonData(const HttpResult* result);
     void OnBaseData(const HttpResult* result);
 
-    std::string startup_scene_;   // where the start-up began
-    bool continued_ = false;      // ContinueToGame ran
-    bool next_loaded_ = false;    // LoadNextScene ran
-    bool data_loaded_ = false;    // OnDataLoaded ran
-    bool await_frame_ = false;    // one frame between the documents and what follows
+    std::string startup_scene_;  // where the start-up began
+    bool continued_ = false;     // ContinueToGame ran
+    bool next_loaded_ = false;   // LoadNextScene ran
+    bool data_loaded_ = false;   // OnDataLoaded ran
+    bool await_frame_ = false;   // one frame between the documents and what follows
     std::uint64_t resume_frame_ = 0;
-    double ad_wait_ = -1;         // seconds waited for the start-up ad; < 0: not waiting
+    double ad_wait_ = -1;  // seconds waited for the start-up ad; < 0: not waiting
 };
 
 }  // namespace mr::game

@@ -42,8 +42,9 @@ std::string service_host(Game& game) {
     if (it == doc->end() || !it->is_string()) return setting.host;
     std::string host = it->get<std::string>();
     if (!host.empty() && !is_http_address(host)) {
-        game.log().error("Service settings: \"service_url\" is not an http or https address; "
-                         "no online services");
+        game.log().error(
+            "Service settings: \"service_url\" is not an http or https address; "
+            "no online services");
         return setting.host;
     }
     setting.host = without_trailing_slash(std::move(host));

@@ -43,8 +43,7 @@ std::optional<std::string> bridge_architecture(Game&) {
     return std::nullopt;
 }
 
-bool bridge_show_update_dialog(Game&, const std::string&, const std::string&,
-                               const std::string&) {
+bool bridge_show_update_dialog(Game&, const std::string&, const std::string&, const std::string&) {
     return false;
 }
 

@@ -59,8 +59,10 @@ void add_routes(LoopbackServer& s, std::function<std::string()> other,
 class HttpClientTest : public ::testing::Test {
 public:
     void SetUp() override {
-        add_routes(plain_, [this] { return tls_.url("/ok"); }, stopping_);
-        add_routes(tls_, [this] { return plain_.url("/ok"); }, stopping_);
+        add_routes(
+            plain_, [this] { return tls_.url("/ok"); }, stopping_);
+        add_routes(
+            tls_, [this] { return plain_.url("/ok"); }, stopping_);
         plain_.start();
         tls_.start();
     }
@@ -107,8 +109,8 @@ TEST_F(HttpClientTest, OutcomesOfRequests) {
          "hello"},
         {"http up to https", [](auto& t) { return t.plain_.url("/to-other"); }, Error::none, 200,
          "hello"},
-        {"https down to http", [](auto& t) { return t.tls_.url("/to-other"); }, Error::refused,
-         302, ""},
+        {"https down to http", [](auto& t) { return t.tls_.url("/to-other"); }, Error::refused, 302,
+         ""},
         {"https to https", [](auto& t) { return t.tls_.url("/to-ok"); }, Error::none, 200, "hello"},
         {"redirect to ftp", [](auto& t) { return t.plain_.url("/to-ftp"); }, Error::refused, 302,
          ""},
@@ -206,8 +208,9 @@ TEST(ScriptedHttpClient, LatencyAndTimeOutsCountInFrames) {
     int frame = 0;
     auto note = [&](std::string name) {
         return [&heard, &frame, name](const HttpResult& r) {
-            heard.emplace_back(name + (r.ok() ? ":ok" : r.error == Error::timeout ? ":timeout"
-                                                                                   : ":error"),
+            heard.emplace_back(name + (r.ok()                      ? ":ok"
+                                       : r.error == Error::timeout ? ":timeout"
+                                                                   : ":error"),
                                frame);
         };
     };
@@ -217,9 +220,11 @@ TEST(ScriptedHttpClient, LatencyAndTimeOutsCountInFrames) {
         client.get(req, note(name));
     }
     for (frame = 1; frame <= 12; ++frame) client.poll();
-    const std::vector<std::pair<std::string, int>> want{
-        {"gone:error", 1}, {"unknown:error", 1}, {"fast:ok", 3}, {"late:timeout", 10},
-        {"never:timeout", 10}};
+    const std::vector<std::pair<std::string, int>> want{{"gone:error", 1},
+                                                        {"unknown:error", 1},
+                                                        {"fast:ok", 3},
+                                                        {"late:timeout", 10},
+                                                        {"never:timeout", 10}};
     EXPECT_EQ(heard, want);
     EXPECT_EQ(client.in_flight(), 0u);
 }

@@ -31,9 +31,8 @@ TEST(MainThreadQueue, ManyThreadsQueueWhileTheMainThreadDrains) {
                 if (i % 2 == 0)
                     queue.Call([&ran, id] { ++ran[id]; });
                 else
-                    queue.Call(
-                        [&ran](const std::any& a) { ++ran[std::any_cast<std::size_t>(a)]; },
-                        std::any(id));
+                    queue.Call([&ran](const std::any& a) { ++ran[std::any_cast<std::size_t>(a)]; },
+                               std::any(id));
             }
             ++producers_done;
         });

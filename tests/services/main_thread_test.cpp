@@ -22,9 +22,8 @@ TEST(MainThread, RunsHandedOverWorkEveryFrameEvenAtTimeScaleZero) {
 
     game.time().set_time_scale(0);
     int rewarded = 0;
-    std::thread outside([q = MainThread::queue(game), &rewarded] {
-        q->Call([&rewarded] { ++rewarded; });
-    });
+    std::thread outside(
+        [q = MainThread::queue(game), &rewarded] { q->Call([&rewarded] { ++rewarded; }); });
     outside.join();
     EXPECT_EQ(rewarded, 0);
     game.frame(1.0 / 60);

@@ -43,7 +43,8 @@ TEST(StartupVersionCheck, TheUpdateDialogAndItsAnswers) {
         std::string base = tools::ServicesServer::built_in(tools::Route::base);
         const std::string from = "\"x86\": \"1.0\"";
         ASSERT_NE(base.find(from), std::string::npos);
-        base.replace(base.find(from), from.size(), std::string("\"x86\": \"") + c.published_x86 + "\"");
+        base.replace(base.find(from), from.size(),
+                     std::string("\"x86\": \"") + c.published_x86 + "\"");
         client->set_reply(kHost + "/config/BaseData.json", {200, base, 1});
         StartupGame g(kHost, std::move(client));
         auto library = std::make_unique<RecordingNativeLibrary>();
@@ -63,7 +64,8 @@ TEST(StartupVersionCheck, TheUpdateDialogAndItsAnswers) {
         const auto dialogs = lib->calls_of("showAlertDialog");
         ASSERT_EQ(dialogs.size(), 1u);
         ASSERT_GE(dialogs[0].args.size(), 4u);
-        EXPECT_EQ(native_arg_text(dialogs[0].args[1]), "Please Update The Game To Latest Version!!!");
+        EXPECT_EQ(native_arg_text(dialogs[0].args[1]),
+                  "Please Update The Game To Latest Version!!!");
         EXPECT_EQ(native_arg_text(dialogs[0].args[2]), "Update");
         EXPECT_EQ(native_arg_text(dialogs[0].args[3]), "Cancel");
         g.frames(30);

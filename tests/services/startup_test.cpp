@@ -12,8 +12,8 @@
 #include "services/main_thread.h"
 #include "services/plugin_manager.h"
 #include "services/server_data_handler.h"
-#include "services/track_installs_handler.h"
 #include "services/startup_fixture.h"
+#include "services/track_installs_handler.h"
 #include "services_server.h"
 #include "state/game_data_handler.h"
 #include "state/keys.h"
@@ -68,7 +68,9 @@ TEST_F(StartupOnline, EveryFaultOfTheDocumentsEndsOnTheLaunchScreen) {
     const Source kDownloaded = [](const std::string& r) {
         return r + " taken from the downloaded document";
     };
-    const Source kPackaged = [](const std::string& r) { return r + " taken from the packaged copy"; };
+    const Source kPackaged = [](const std::string& r) {
+        return r + " taken from the packaged copy";
+    };
     const Source kBuiltIn = [](const std::string& r) {
         return "no packaged " + r + " could be used; using the built-in record";
     };

@@ -239,12 +239,21 @@ void Window::close_controller() {
 std::optional<bool> WindowActivity::apply(int window_event) {
     const bool before = paused();
     switch (window_event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
-        case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = true;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimized_ = true;
+            break;
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
-        default: return std::nullopt;
+        case SDL_WINDOWEVENT_SHOWN:
+            minimized_ = false;
+            break;
+        default:
+            return std::nullopt;
     }
     if (paused() == before) return std::nullopt;
     return paused();

@@ -259,8 +259,10 @@ TEST(WindowActivity, PausedWhileUnfocusedOrMinimisedAndResumedOnlyWhenBoth) {
          {SDL_WINDOWEVENT_MINIMIZED, -1},
          {SDL_WINDOWEVENT_RESTORED, -1},
          {SDL_WINDOWEVENT_FOCUS_GAINED, 0}},
-        {{SDL_WINDOWEVENT_FOCUS_GAINED, -1}, {SDL_WINDOWEVENT_MOVED, -1},
-         {SDL_WINDOWEVENT_FOCUS_LOST, 1}, {SDL_WINDOWEVENT_FOCUS_LOST, -1}},
+        {{SDL_WINDOWEVENT_FOCUS_GAINED, -1},
+         {SDL_WINDOWEVENT_MOVED, -1},
+         {SDL_WINDOWEVENT_FOCUS_LOST, 1},
+         {SDL_WINDOWEVENT_FOCUS_LOST, -1}},
     };
     for (std::size_t s = 0; s < sequences.size(); ++s) {
         SCOPED_TRACE("sequence " + std::to_string(s));
