@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frontend/button_anims.h"
+#include "frontend/garage_components.h"
 #include "frontend/intro_manager.h"
 #include "frontend/loading.h"
 #include "frontend/menu.h"
@@ -46,6 +47,7 @@ void register_game(Game& game) {
     register_service_components(types);
     register_menu_components(types);
     register_frame_components(types);
+    register_garage_components(types);
 
     // Build order (the start-up scenes are put in front of these at the end).
     SceneRegistry& scenes = game.scenes().registry();
@@ -53,6 +55,9 @@ void register_game(Game& game) {
     scenes.add(std::string(scene_names::kSelectLanguage), from_file("scenes/select_language.json"));
     scenes.add(std::string(scene_names::kMenu), from_file("scenes/menu.json"));
     scenes.add(std::string(scene_names::kLoading), from_file("scenes/loading.json"));
+    // The level list and the garage.
+    scenes.add(std::string(scene_names::kLevelSelection), from_file("scenes/level_selection.json"));
+    scenes.add(std::string(scene_names::kBusSelection), from_file("scenes/bus_selection.json"));
     register_level(game);
     // The driver walk-in and the level failed screen.
     register_driver_and_level_failed(game);
