@@ -168,6 +168,8 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     while (!game.quit_requested()) {
         const InputFrame in = window->poll_events();
         if (in.quit_requested) game.app().quit();
+        // Focus lost or minimised: the game hears of a pause; back in use: of the resume.
+        if (in.paused && *in.paused != game.paused()) game.set_paused(*in.paused);
         if (in.resized) {
             set_screen(*in.resized);
             governor.reset();

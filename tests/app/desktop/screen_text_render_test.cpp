@@ -40,6 +40,8 @@ void PrintTo(const ScreenCase& c, std::ostream* os) {
 }
 
 const ScreenCase kScreens[] = {
+    // The start-up screen, visited again (the game left it in its first frame, offline).
+    {"startup", "load SampleScene\nframes 3\nexpect-scene SampleScene\n", ""},
     {"splash", "load Splash\nframes 3\n", ""},
     {"language_screen", "load SelectLanguage\nframes 3\n", ""},
     {"loading", "load Loading\nframes 3\n", ""},
