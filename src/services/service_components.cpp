@@ -1,6 +1,7 @@
 #include "services/service_components.h"
 
 #include "platform/component_types.h"
+#include "services/ads/ad_manager.h"
 #include "services/desktop_native_library.h"
 #include "services/local_notification_handler.h"
 #include "services/quillon_lib_handler.h"
@@ -15,6 +16,7 @@ void register_service_components(ComponentTypes& types) {
     types.add<QuillonLibHandler_Quillon>("QuillonLibHandler_Quillon");
     types.add<LocalNotificationHandler_Quillon>("LocalNotificationHandler_Quillon");
     types.add<NativeOverlay>("NativeOverlay");
+    register_ad_components(types);
 }
 
 }  // namespace mr::game

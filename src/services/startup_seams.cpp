@@ -3,6 +3,8 @@
 #include "frontend/screen_language.h"
 #include "platform/game.h"
 #include "platform/text_table.h"
+#include "services/ads/ad_manager.h"
+#include "services/server_data_handler.h"
 #include "state/keys.h"
 
 #if __has_include("services/quillon_lib_handler.h")
@@ -12,7 +14,18 @@
 namespace mr::game {
 
 void start_network(Game& game, std::string_view handler) {
-    game.log().infof("{}.Initialize(): not in this build; skipped", handler);
+    AdManager* ads = AdManager::Instance(game);
+    if (!ads || handler == "FacebookHandler_Quillon") {
+        game.log().infof("{}.Initialize(): not in this build; skipped", handler);
+        return;
+    }
+    game.log().infof("{}.Initialize()", handler);
+    if (handler != "AdmobHandler_Quillon") return;
+    // AdMob's start-up interstitial, when it is the first menu ad.
+    ServerDataHandler* sdh = ServerDataHandler::Instance(game);
+    if (sdh && sdh->BaseData && sdh->BaseData->MenuAds && !sdh->BaseData->MenuAds->empty() &&
+        sdh->BaseData->MenuAds->front() == ADS::ADMOB)
+        ads->AdmobRequestInterstitial(RequestPage::Menu_Page);
 }
 
 #if __has_include("services/quillon_lib_handler.h")
