@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/http_scripted.h"
+#include "services/ads/ad_sdk.h"
 #include "services/main_thread.h"
 #include "services/plugin_manager.h"
 #include "services/server_data_handler.h"
@@ -212,6 +213,10 @@ TEST(StartupTiming, TheStartupAdIsBoundedAndTheNextSceneLoadsOnce) {
         base.replace(at, 14, std::string("\"MenuAds\": ") + menu_ads);
         client->set_reply(kHost + "/config/BaseData.json", {200, base, 1});
         StartupGame g(kHost, std::move(client));
+        // AdMob's start-up interstitial takes longer than the bound.
+        ad_networks(g.game())
+            .scripted(ADS::ADMOB)
+            .set_script(AdKind::Interstitial, {ScriptedAdSdk::Answer::NoFill, 100000});
         ASSERT_TRUE(g.run_until_scene("BaseScene", 12));
         EXPECT_GE(g.seconds(), 10.0) << "10 s from ContinueToGame";
         EXPECT_LE(g.seconds(), 10.3);
