@@ -15,17 +15,6 @@ class GameObject;
 
 namespace mr::game {
 
-/// Per game: the frame in which a pop-up took the back key, so that the same press does
-/// not also open or close the pause panel.
-struct BackKeyShared {
-    std::uint64_t used_in_frame = 0;
-};
-
-/// Marks this frame's back-key press as used (by a pop-up that it closed).
-void use_back_key(Game& game);
-/// True when a pop-up already used this frame's back-key press.
-bool back_key_used(const Game& game);
-
 /// The scene the running level plays as: "Level" + N for a level whose rules give a number
 /// (a numbered level, or the test level playing the chosen level), else the scene's own
 /// name ("IntroLevel").
