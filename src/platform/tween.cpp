@@ -40,6 +40,13 @@ Tween& Tweens::add(Tween::Kind kind, GameObject& o, const Vec3& to, float second
 Tween& Tweens::scale_to(GameObject& o, const Vec3& to, float s) {
     return add(Tween::Kind::scale, o, to, s);
 }
+Tween& Tweens::scale_from(GameObject& o, const Vec3& from, float s) {
+    Tween& t = add(Tween::Kind::scale, o, o.transform().local_scale(), s);
+    t.from = from;
+    t.from_given = true;
+    o.transform().set_local_scale(from);
+    return t;
+}
 Tween& Tweens::move_to(GameObject& o, const Vec3& to, float s) {
     return add(Tween::Kind::move, o, to, s);
 }
@@ -146,7 +153,9 @@ void Tweens::advance(float dt) {
             step = -t.delay;
             t.delay = 0;
         }
-        if (!t.started) {
+        if (!t.started && t.from_given) {
+            t.started = true;
+        } else if (!t.started) {
             t.started = true;
             const Transform& tr = o->transform();
             switch (t.kind) {
@@ -163,6 +172,12 @@ void Tweens::advance(float dt) {
                     break;
                 case Tween::Kind::rotate:
                     t.from = tr.local_euler_angles();
+                    // The shorter way round: `from` moved by whole turns to within half a
+                    // turn of `to`.
+                    for (int axis = 0; axis < 3; ++axis) {
+                        const float d = t.to[axis] - t.from[axis];
+                        t.from[axis] += 360.0f * std::round(d / 360.0f);
+                    }
                     break;
                 case Tween::Kind::fade:
                     t.fade_from.clear();

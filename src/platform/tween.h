@@ -3,6 +3,11 @@
 //
 //   game.tweens().scale_to(button, {1.2f, 1.2f, 1}, 0.3f).ease = Ease::out_elastic;
 //
+// A rotate tween turns each angle the shorter way round (from 350 to 10 degrees through 0),
+// so a tween never spins a whole turn because of how Euler angles are read back.
+// scale_from() puts the object at the given scale at once and grows (or shrinks) it back
+// to the scale it had (a star that lands on its place, a button that pops).
+//
 // Fades set the alpha of every interface element, screen texture, screen text and mesh
 // material of the object, each from the alpha it had when the fade started. A tween whose
 // object is gone ends quietly.
@@ -41,8 +46,9 @@ struct Tween {
     float duration = 1;
     float delay = 0;
     Ease ease = Ease::linear;
-    int loops = 0;           ///< extra runs; -1 forever
-    bool ping_pong = false;  ///< alternate direction on each loop
+    int loops = 0;            ///< extra runs; -1 forever
+    bool ping_pong = false;   ///< alternate direction on each loop
+    bool from_given = false;  ///< `from` was given by the caller (scale_from)
     std::function<void()> on_complete;
     // running state
     float elapsed = 0;
@@ -60,11 +66,14 @@ public:
     explicit Tweens(Game& game) : game_(game) {}
     /// Scales the object's local scale to `to` over `seconds`.
     Tween& scale_to(GameObject& o, const Vec3& to, float seconds);
+    /// Sets the object's local scale to `from` now and tweens it back to the local scale
+    /// it had.
+    Tween& scale_from(GameObject& o, const Vec3& from, float seconds);
     /// Moves the object's world position to `to`.
     Tween& move_to(GameObject& o, const Vec3& to, float seconds);
     /// Moves the object's local position to `to`.
     Tween& move_local_to(GameObject& o, const Vec3& to, float seconds);
-    /// Turns the object's local Euler angles (degrees) to `to`.
+    /// Turns the object's local Euler angles (degrees) to `to`, each the shorter way.
     Tween& rotate_to(GameObject& o, const Vec3& to_degrees, float seconds);
     /// Shakes the local scale by `amount` and returns to the start (a punch).
     Tween& punch_scale(GameObject& o, const Vec3& amount, float seconds);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "platform/game.h"
@@ -511,6 +512,49 @@ TEST_F(UiTest, PunchReturnsToItsStart) {
     EXPECT_NE(o.transform().local_scale().x, 1.0f);
     for (int i = 0; i < 30; ++i) game.frame(kFrame);
     EXPECT_NEAR(o.transform().local_scale().x, 1.0f, 1e-4f);
+}
+
+TEST_F(UiTest, ScaleFromStartsAtOnceAndEndsOnTheScaleTheObjectHad) {
+    GameObject& o = game.create_object("Star", canvas);
+    o.transform().set_local_scale({2, 2, 1});
+    game.tweens().scale_from(o, {5, 5, 1}, 0.3f);
+    // At the given scale before any frame, so it never shows a frame at its own size.
+    EXPECT_EQ(o.transform().local_scale(), Vec3(5, 5, 1));
+    game.frame(kFrame);
+    const float first = o.transform().local_scale().x;
+    EXPECT_LT(first, 5.0f);
+    EXPECT_GT(first, 2.0f);
+    for (int i = 0; i < 20; ++i) game.frame(kFrame);
+    EXPECT_EQ(o.transform().local_scale(), Vec3(2, 2, 1));
+    EXPECT_EQ(game.tweens().count(o), 0u);
+}
+
+TEST_F(UiTest, RotateTweensTurnTheShorterWayRound) {
+    struct Case {
+        float start, to;
+    };
+    // Angles read back in [0, 360): a turn from 350 to 10 passes 0, one from 10 to -10
+    // passes 0 the other way, and one back from -10 (read as 350) to 0 does not spin.
+    const Case cases[] = {{350, 10}, {10, -10}, {-10, 0}, {0, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " -> " << c.to);
+        GameObject& o = game.create_object("Wheel", canvas);
+        o.transform().set_local_euler_angles({0, 0, c.start});
+        game.tweens().rotate_to(o, {0, 0, c.to}, 1.0f);
+        float widest = 0;
+        const Quat from = o.transform().local_rotation();
+        for (int i = 0; i < 70; ++i) {
+            game.frame(kFrame);
+            const float turned = glm::degrees(
+                glm::angle(glm::normalize(glm::inverse(from) * o.transform().local_rotation())));
+            widest = std::max(widest, turned);
+        }
+        const float want = std::abs(c.to - c.start) > 180 ? 360 - std::abs(c.to - c.start)
+                                                          : std::abs(c.to - c.start);
+        EXPECT_NEAR(widest, want, 0.5f);
+        EXPECT_NEAR(std::remainder(o.transform().local_euler_angles().z - c.to, 360.0f), 0.0f,
+                    0.01f);
+    }
 }
 
 }  // namespace
