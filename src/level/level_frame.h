@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "level/driver_scene.h"  // show(): one for the level's scenes
 #include "platform/object.h"
 
 namespace mr {
@@ -31,8 +32,6 @@ bool back_key_used(const Game& game);
 /// name ("IntroLevel").
 std::string played_level_scene(Game& game);
 
-/// Shows or hides `o` when it is set.
-void show(const Ref<GameObject>& o, bool on);
 /// True when `o` is set and shown (active in the hierarchy).
 bool showing(const Ref<GameObject>& o);
 
