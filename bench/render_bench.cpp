@@ -325,7 +325,8 @@ void BM_TestGroundScene(benchmark::State& state) {
 
 // The main menu with its settings panel open.
 void BM_MenuScene(benchmark::State& state) {
-    run_game_frames(state, "load Menu\nframes 2\npress SettingsButton\nwait 1\n");
+    run_game_frames(state,
+                    "load Menu\nframes 2\npress ClaimBtn\nwait 2\npress SettingsButton\nwait 1\n");
 }
 
 // The test level (played as level 2) with its frame. Argument 0: the time pop-up open over
