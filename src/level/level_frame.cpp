@@ -33,15 +33,8 @@ bool showing(const Ref<GameObject>& o) {
 
 void call_plugin_manager(Game& game, std::string_view operation) {
     GameObject* manager = game.find(kPluginManager);
-    if (manager) {
-        for (const auto& c : manager->components()) {
-            if (c->has_operation(operation)) {
-                c->call(operation);
-                return;
-            }
-        }
-    }
-    game.log().infof("No service object; {} skipped", operation);
+    if (!manager || !manager->send_message(operation))
+        game.log().infof("No service object; {} skipped", operation);
 }
 
 }  // namespace mr::game
