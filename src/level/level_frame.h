@@ -1,12 +1,11 @@
 #pragma once
 // What the level's frame (pop-ups, countdown, HUD, objective page) shares: the scene a
-// level plays as, the back key's use within a frame, showing and hiding by reference, and
-// calls to the service object.
+// level plays as, the back key's use within a frame, and calls to the service object.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "level/driver_scene.h"  // show(): one for the level's scenes
 #include "platform/object.h"
 
 namespace mr {
@@ -31,9 +30,6 @@ bool back_key_used(const Game& game);
 /// (a numbered level, or the test level playing the chosen level), else the scene's own
 /// name ("IntroLevel").
 std::string played_level_scene(Game& game);
-
-/// True when `o` is set and shown (active in the hierarchy).
-bool showing(const Ref<GameObject>& o);
 
 /// Calls `operation` on the service object ("PluginManager") when it exists; without it
 /// the call is skipped and logged at information level.
