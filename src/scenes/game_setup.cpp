@@ -15,6 +15,7 @@
 #include "level/frame_components.h"
 #include "level/level_builder.h"
 #include "level/level_components.h"
+#include "passengers/passengers_components.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "scenes/driver_setup.h"
@@ -47,6 +48,7 @@ void register_game(Game& game) {
     register_menu_components(types);
     register_frame_components(types);
     register_garage_components(types);
+    register_passengers_components(types);
 
     // Build order: the launch screen first, until the start-up scenes go in front of it.
     SceneRegistry& scenes = game.scenes().registry();

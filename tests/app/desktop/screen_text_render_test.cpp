@@ -16,10 +16,12 @@
 #include "app/desktop/display_fixture.h"
 #include "app/desktop/scene_frame.h"
 #include "app/headless/runner.h"
+#include "level/level_builder.h"
 #include "platform/game.h"
 #include "platform/math.h"
 #include "platform/ui.h"
 #include "scenes/game_setup.h"
+#include "services/quillon_lib_handler.h"
 
 namespace mr::desktop {
 namespace {
@@ -60,6 +62,18 @@ const ScreenCase kScreens[] = {
      "PausePanel"},
     {"failed_time", "set LevelFailCond 1\nload LevelFailed\nwait 1.2\n", "FailedPanel"},
     {"failed_crash", "set LevelFailCond 2\nload LevelFailed\nwait 1.2\n", "FailedPanel"},
+    // The desktop's stand-ins for the phone library: a toast, the exit and update dialogs,
+    // the exit panel.
+    {"native_toast",
+     "load NativeStandIns\nframes 3\ncall PluginManager ShowToast \"Internet Not "
+     "Available\"\nframes 2\n",
+     ""},
+    {"native_exit_dialog", "load NativeStandIns\nframes 3\noffline\nkey back\nframes 2\n",
+     "NativeAlertPanel"},
+    {"native_update_dialog", "load NativeUpdatePrompt\nframes 4\n", "NativeAlertPanel"},
+    {"native_exit_panel", "load NativeStandIns\nframes 3\nonline\nkey back\nframes 2\n",
+     "NativeExitPage"},
+    {"refused_level", "load RefusedLevelProbe\nframes 3\n", ""},
     // The level's frame: the pop-ups of the test level (played as level 16: three stops,
     // two schools) and of the tutorial, and the pause panel over the HUD.
     {"level_objective", "set SelectedLevel 16\nload TestLevel\nframes 3\n", "Level1PopUp"},
@@ -86,6 +100,36 @@ const ScreenCase kScreens[] = {
      "set FirstTimePickedUp 2\nframes 2\n",
      "ChildFrame"},
 };
+
+// Shows the update prompt once the bridge has started.
+struct UpdatePrompt : Component {
+    void update() override {
+        if (shown) return;
+        shown = true;
+        if (auto* bridge = game::QuillonLibHandler_Quillon::Instance(game()))
+            bridge->ShowAlertDialog("Please Update The Game To Latest Version!!!", "Update",
+                                    "Cancel", game::NativeDialogType::UPDATEPOPUP);
+    }
+    bool shown = false;
+};
+
+// The game, two scenes holding the service object's bridge (the start-up scene that
+// holds it in the game is built elsewhere) and a level the loader refuses.
+void setup_game(Game& g) {
+    game::register_game(g);
+    auto service_object = [](Game& game) -> GameObject& {
+        GameObject& pm = game.create_object("PluginManager");
+        pm.add_component<game::QuillonLibHandler_Quillon>();
+        return pm;
+    };
+    g.scenes().registry().add("NativeStandIns", service_object);
+    g.scenes().registry().add("NativeUpdatePrompt", [service_object](Game& game) {
+        service_object(game).add_component<UpdatePrompt>();
+    });
+    // A level the loader refuses: its screen instead (a stop without children).
+    game::add_level_scene(g, "RefusedLevelProbe",
+                          std::string(MR_TEST_DATA_DIR) + "/levels/stop_without_children.json");
+}
 
 const char* const kLanguages[] = {"English", "Arabic",  "Japanese",  "French",  "Finnish",
                                   "German",  "Italian", "Norwegian", "Swedish", "Dutch"};
@@ -123,7 +167,7 @@ TEST_P(ScreenTextRender, EveryTextStaysInItsBoxWithEveryGlyph) {
     headless::RunOptions o;
     o.data_dir = data_;
     o.echo_log = false;
-    runner_ = std::make_unique<headless::Runner>(o, [](Game& g) { game::register_game(g); });
+    runner_ = std::make_unique<headless::Runner>(o, setup_game);
     const std::string script =
         "set SelectedLanguage " + std::to_string(language) + "\n" + screen.script;
     std::ostringstream out, err;
