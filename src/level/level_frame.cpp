@@ -19,15 +19,8 @@ std::string played_level_scene(Game& game) {
 
 void call_plugin_manager(Game& game, std::string_view operation) {
     GameObject* manager = game.find(kPluginManager);
-    if (manager) {
-        for (const auto& c : manager->components()) {
-            if (c->has_operation(operation)) {
-                c->call(operation);
-                return;
-            }
-        }
-    }
-    game.log().infof("No service object; {} skipped", operation);
+    if (!manager || !manager->send_message(operation))
+        game.log().infof("No service object; {} skipped", operation);
 }
 
 }  // namespace mr::game

@@ -1,8 +1,8 @@
 #pragma once
 // What the level's frame (pop-ups, countdown, HUD, objective page) shares: the scene a
-// level plays as, the back key's use within a frame, showing and hiding by reference, and
-// calls to the service object.
+// level plays as, the back key's use within a frame, and calls to the service object.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 

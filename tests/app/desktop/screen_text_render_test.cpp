@@ -82,6 +82,31 @@ const ScreenCase kScreens[] = {
     {"native_exit_panel", "load NativeStandIns\nframes 3\nonline\nkey back\nframes 2\n",
      "NativeExitPage"},
     {"refused_level", "load RefusedLevelProbe\nframes 3\n", ""},
+    // The level's frame: the pop-ups of the test level (played as level 16: three stops,
+    // two schools) and of the tutorial, and the pause panel over the HUD.
+    {"level_objective", "set SelectedLevel 16\nload TestLevel\nframes 3\n", "Level1PopUp"},
+    {"level_task",
+     "set SelectedLevel 2\nload TestLevel\nframes 3\npress Okbtn2\nframes 2\n"
+     "set TaskPref 2\nframes 2\n",
+     "Level1PopUp1"},
+    {"level_time",
+     "set SelectedLevel 2\nload TestLevel\nframes 3\npress Okbtn2\nframes 2\n"
+     "set TimePopup 2\nframes 2\n",
+     "Level1PopUp2"},
+    {"level_camera",
+     "set SelectedLevel 1\nload TestLevel\nframes 3\npress Okbtn2\nframes 2\n"
+     "set CameraPopUp 2\nframes 2\n",
+     "Level1PopUp3"},
+    {"level_pause",
+     "set SelectedLevel 2\nload TestLevel\nframes 3\npress Okbtn2\nframes 2\npress Pause\n"
+     "frames 2\n",
+     "PausePanel"},
+    {"intro_popup", "load IntroLevel\nframes 3\n", "IntroLevelPopUpFrame"},
+    {"intro_instructions", "load IntroLevel\nframes 3\npress OkBtn\nwait 1.2\n", "popupBg"},
+    {"intro_first_pick_up",
+     "load IntroLevel\nframes 3\npress OkBtn\nwait 1.2\ntap 640 400\nframes 2\n"
+     "set FirstTimePickedUp 2\nframes 2\n",
+     "ChildFrame"},
 };
 
 // Shows the update prompt once the bridge has started.
