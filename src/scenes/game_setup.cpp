@@ -14,6 +14,7 @@
 #include "level/level_components.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
+#include "results/level_complete.h"
 #include "state/keys.h"
 
 namespace mr::game {
@@ -38,6 +39,7 @@ void register_game(Game& game) {
     types.add<RenderScaleSetting>("RenderScaleSetting");
     types.add<ButtonAnims>("ButtonAnims");
     register_level_components(types);
+    register_level_complete_components(types);
 
     // Build order: the launch screen first, until the start-up scenes go in front of it.
     SceneRegistry& scenes = game.scenes().registry();
@@ -46,6 +48,8 @@ void register_game(Game& game) {
     scenes.add(std::string(scene_names::kMenu), from_file("scenes/menu.json"));
     scenes.add(std::string(scene_names::kLoading), from_file("scenes/loading.json"));
     register_level(game);
+    // Level results.
+    scenes.add(std::string(scene_names::kLevelComplete), from_file("scenes/level_complete.json"));
 }
 
 }  // namespace mr::game
