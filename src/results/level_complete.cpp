@@ -38,8 +38,8 @@ constexpr std::string_view kNativeShare = "NativeShare";
 constexpr int kShareFacebook = 0;
 constexpr int kShareCommon = 4;
 
-constexpr std::array<std::string_view, kPuzzleVariants> kPuzzleCountWords = {
-    "First", "Second", "Third", "Fourth"};
+constexpr std::array<std::string_view, kPuzzleVariants> kPuzzleCountWords = {"First", "Second",
+                                                                             "Third", "Fourth"};
 
 constexpr std::int32_t kMaxStored = std::numeric_limits<std::int32_t>::max();
 

@@ -37,10 +37,10 @@ struct LevelCompleteShared {
 /// What a visit pays and unlocks.
 struct LevelReward {
     bool first_clear = false;
-    std::int32_t unlocked = 1;    ///< "UnlockedLevels" after the visit
-    std::int32_t level_score = 0; ///< shown as the level score
-    std::int32_t bonus = 0;       ///< shown as the bonus
-    std::int32_t paid = 0;        ///< added to "TotalCoins"
+    std::int32_t unlocked = 1;     ///< "UnlockedLevels" after the visit
+    std::int32_t level_score = 0;  ///< shown as the level score
+    std::int32_t bonus = 0;        ///< shown as the bonus
+    std::int32_t paid = 0;         ///< added to "TotalCoins"
 };
 
 /// The reward for `selected` and `unlocked` (tutorial: the replay amount, no unlock).

@@ -53,8 +53,7 @@ void RatePop::load(FieldReader& r) {
 void RatePop::SelectStar(int number) {
     const int count = static_cast<int>(stars.size());
     if (number < 0 || number > count) {
-        log().errorf("SelectStar: star {} of {}; taking {}", number, count,
-                     number < 0 ? 0 : count);
+        log().errorf("SelectStar: star {} of {}; taking {}", number, count, number < 0 ? 0 : count);
         number = number < 0 ? 0 : count;
     }
     for (const Ref<GameObject>& s : stars) {

@@ -1,5 +1,5 @@
-// Every front-end screen drawn in every language in a real window: each label's text lands
-// inside its rectangle, no character is drawn as the missing-glyph box, and the settings
+// Every front-end and result screen drawn in every language in a real window: each label's text
+// lands inside its rectangle, no character is drawn as the missing-glyph box, and the settings
 // panel's texts stay inside the panel's frame, and no two texts run into each other.
 
 #include <gtest/gtest.h>
@@ -42,6 +42,18 @@ const ScreenCase kScreens[] = {
     {"menu", "load Menu\nframes 3\n", ""},
     {"settings", "load Menu\nframes 3\npress SettingsButton\nwait 1\n", "SettingsPanel"},
     {"quit_dialog", "load Menu\nframes 3\nkey back\nframes 3\n", "QuitPanel"},
+    {"level_complete_offer",
+     "set IntroLevelIsDone 1\nset SelectedLevel 3\nset UnlockedLevels 3\nload LevelComplete\n"
+     "wait 1\n",
+     "CongratulationsPage"},
+    {"level_complete_results",
+     "set IntroLevelIsDone 1\nset SelectedLevel 3\nset UnlockedLevels 3\nload LevelComplete\n"
+     "wait 1\npress NoThanks\nframes 2\n",
+     "LevelCompletPage"},
+    {"rate_prompt",
+     "set IntroLevelIsDone 1\nset SelectedLevel 1\nset UnlockedLevels 2\nload LevelComplete\n"
+     "wait 1\npress NoThanks\nframes 2\npress Next\nframes 2\npress RateStar4\nframes 2\n",
+     "RatePanel"},
 };
 
 const char* const kLanguages[] = {"English", "Arabic",  "Japanese",  "French",  "Finnish",
