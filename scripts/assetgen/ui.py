@@ -480,6 +480,18 @@ def make_driving_icons():
     return out
 
 
+def make_pointer():
+    """A tall yellow arrow pointing down, for the tutorial pop-ups to point at a
+    control (turned on screen to point elsewhere)."""
+    cv = v.Canvas(160, 328)
+    pts = [(56, 12), (104, 12), (104, 208), (148, 208), (80, 316), (12, 208), (56, 208)]
+    arrow = v.polygon(pts, 6)
+    drop_shadow(cv, arrow, dy=5, alpha=0.35)
+    cv.fill(v.grow(arrow, 5), INK)
+    cv.fill(arrow, v.vgrad(12, 316, v.shade(YELLOW, 0.3), v.shade(YELLOW, -0.15)))
+    return cv
+
+
 # -- flags -------------------------------------------------------------------
 FLAG_W, FLAG_H = 128, 80
 
@@ -592,6 +604,7 @@ def all_pictures():
     pics["star_empty"] = make_star(False)
     pics["lock"] = make_lock()
     pics.update(make_driving_icons())
+    pics["pointer_arrow"] = make_pointer()
     return pics
 
 

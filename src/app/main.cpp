@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "app/headless/drive_commands.h"
+#include "app/headless/walk_commands.h"
 #include "app/headless/runner.h"
 #include "platform/asset_dir.h"
 #include "platform/time.h"
@@ -182,6 +183,7 @@ bool parse(int argc, char** argv, Args& a) {
 int run_headless(const Args& a) {
     mr::headless::Runner runner(a.run, [](mr::Game& g) { mr::game::register_game(g); });
     mr::headless::register_drive_commands(runner);
+    mr::headless::register_walk_commands(runner);
     return runner.run(std::cout, std::cerr);
 }
 

@@ -6,15 +6,19 @@
 #include "frontend/intro_manager.h"
 #include "frontend/loading.h"
 #include "frontend/menu.h"
+#include "frontend/menu_components.h"
 #include "frontend/render_scale_setting.h"
 #include "frontend/screen_language.h"
 #include "frontend/select_language.h"
 #include "frontend/settings_game.h"
+#include "level/frame_components.h"
 #include "level/level_builder.h"
 #include "level/level_components.h"
+#include "scenes/driver_setup.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "results/level_complete.h"
+#include "services/service_components.h"
 #include "state/keys.h"
 
 namespace mr::game {
@@ -39,6 +43,9 @@ void register_game(Game& game) {
     types.add<RenderScaleSetting>("RenderScaleSetting");
     types.add<ButtonAnims>("ButtonAnims");
     register_level_components(types);
+    register_service_components(types);
+    register_menu_components(types);
+    register_frame_components(types);
     register_level_complete_components(types);
 
     // Build order: the launch screen first, until the start-up scenes go in front of it.
@@ -48,6 +55,8 @@ void register_game(Game& game) {
     scenes.add(std::string(scene_names::kMenu), from_file("scenes/menu.json"));
     scenes.add(std::string(scene_names::kLoading), from_file("scenes/loading.json"));
     register_level(game);
+    // The driver walk-in and the level failed screen.
+    register_driver_and_level_failed(game);
     // Level results.
     scenes.add(std::string(scene_names::kLevelComplete), from_file("scenes/level_complete.json"));
 }

@@ -315,30 +315,33 @@ inline constexpr IntKey kBusColorBought{.name = "Bus<N>Color<M>",
                                         .written_by = "garage (purchases)"};
 
 // daily bonus
-inline constexpr IntKey kTotalDays{.name = "TotalDays",
-                                   .lo = 0,
-                                   .hi = 31,
-                                   .fallback = 0,
-                                   .first_run = 0,
-                                   .values = "day of the month (0 to 31)",
-                                   .otherwise = "starting the calendar afresh",
-                                   .written_by = "daily bonus"};
-inline constexpr IntKey kDifferentDate{.name = "DifferentDate",
-                                       .lo = -31,
-                                       .hi = 31,
-                                       .fallback = 0,
-                                       .first_run = 0,
-                                       .values = "day difference (-31 to 31)",
-                                       .otherwise = "starting the calendar afresh",
-                                       .written_by = "daily bonus"};
-inline constexpr IntKey kPreviousvalue{.name = "Previousvalue",
-                                       .lo = -31,
-                                       .hi = 32,
-                                       .fallback = 0,
-                                       .first_run = 0,
-                                       .values = "day index (-31 to 32)",
-                                       .otherwise = "starting the calendar afresh",
-                                       .written_by = "daily bonus"};
+inline constexpr IntKey kTotalDays{
+    .name = "TotalDays",
+    .lo = 0,
+    .hi = kNoLimit,
+    .fallback = 0,
+    .first_run = 0,
+    .values = "day 0 of the bonus calendar, in days since 1970-01-01 UTC",
+    .otherwise = "starting the calendar afresh",
+    .written_by = "daily bonus"};
+inline constexpr IntKey kDifferentDate{
+    .name = "DifferentDate",
+    .lo = -kNoLimit,
+    .hi = kNoLimit,
+    .fallback = 0,
+    .first_run = 0,
+    .values = "day index of the last check (days after \"TotalDays\")",
+    .otherwise = "starting the calendar afresh",
+    .written_by = "daily bonus"};
+inline constexpr IntKey kPreviousvalue{
+    .name = "Previousvalue",
+    .lo = -kNoLimit,
+    .hi = kNoLimit,
+    .fallback = 0,
+    .first_run = 0,
+    .values = "day index at which the next bonus is due (0 before the first claim)",
+    .otherwise = "starting the calendar afresh",
+    .written_by = "daily bonus"};
 inline constexpr IntKey kCurrentDayCount{.name = "CurrentDayCount",
                                          .lo = 0,
                                          .hi = kNoLimit,

@@ -12,8 +12,10 @@
 
 #include <unistd.h>
 
+#include "frontend/daily_bonus.h"
 #include "platform/game.h"
 #include "scenes/game_setup.h"
+#include "state/keys.h"
 
 namespace mr::game::frontend_test {
 
@@ -92,6 +94,20 @@ public:
         game_->frame(kFrame);
         game_->input().feed_pointer_up();
         game_->frame(kFrame);
+    }
+    /// Writes the daily bonus keys as they are after today's claim on the game's clock, so
+    /// that the menu opens on its panel.
+    void bonus_claimed_today() {
+        prefs().set_int(keys::kTotalDays, utc_day_number(game_->time().utc_seconds()));
+        prefs().set_int(keys::kDifferentDate, 0);
+        prefs().set_int(keys::kPreviousvalue, 1);
+        prefs().set_int(keys::kCurrentDayCount, 1);
+        prefs().set_int(keys::kCallTheDailyBonus, 0);
+    }
+    /// Claims the bonus page the menu shows and waits until it has closed.
+    void claim_bonus() {
+        press("ClaimBtn");
+        run_for(kClaimCloseDelay + 0.1);
     }
     /// Presses and releases the back key.
     void back() {

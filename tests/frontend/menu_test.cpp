@@ -42,6 +42,7 @@ AudioSource& music(FrontEnd& fe) {
 }
 
 void open_menu(FrontEnd& fe) {
+    fe.bonus_claimed_today();
     fe.boot(scene_names::kMenu);
     fe.frames(1);
 }
@@ -291,6 +292,7 @@ TEST(MenuTest, ControlTypeMarks) {
 
 // Launch screen, language screen (English), menu: the way a player reaches the menu.
 void launch_to_menu(FrontEnd& fe) {
+    fe.bonus_claimed_today();
     fe.boot();
     ASSERT_TRUE(fe.run_until_scene(scene_names::kSelectLanguage, 6.0));
     fe.frames(1);

@@ -87,11 +87,17 @@ TEST(Prefabs, EveryPrefabBuildsWithoutErrors) {
         Game game(quiet());
         register_game(game);
         game.prefs().set_int("SelectedBusNo", 1);
-        // Birds name the eight buses of a level; the HUD's camera button its camera manager.
+        // A level is reached with a language and a level chosen.
+        game.prefs().set_int("SelectedLanguage", 1);
+        game.prefs().set_int("SelectedLevel", 1);
+        // Birds name the eight buses of a level; the HUD's camera button its camera manager;
+        // the level's frame the HUD's control groups.
         json objects = json::array({{{"prefab", file}}});
         if (file.find("bird") != std::string::npos)
             for (int n = 1; n <= 8; ++n) objects.push_back({{"name", "Bus" + std::to_string(n)}});
-        if (file.find("hud") != std::string::npos)
+        if (file.find("level_frame") != std::string::npos)
+            objects.push_back({{"prefab", "prefabs/hud.json"}});
+        if (file.find("hud") != std::string::npos || file.find("level_frame") != std::string::npos)
             objects.push_back({{"prefab", "prefabs/camera_rig.json"}});
         game.scenes().registry().add("One", [objects](Game& g) {
             SceneFileLoader(g).load(json{{"objects", objects}}, "one prefab");
@@ -149,6 +155,9 @@ TEST(LevelFiles, EveryLevelSceneBuildsWithoutErrorsForEveryBus) {
             Game game(quiet());
             register_game(game);
             game.prefs().set_int("SelectedBusNo", bus);
+            // A level is reached with a language and a level chosen.
+            game.prefs().set_int("SelectedLanguage", 1);
+            game.prefs().set_int("SelectedLevel", 1);
             ASSERT_TRUE(game.boot(scene)) << scene;
             for (int i = 0; i < 3; ++i) game.frame(1.0 / 60);
             EXPECT_EQ(errors_of(game), std::vector<std::string>()) << scene << " bus " << bus;

@@ -40,10 +40,19 @@ TEST(SceneFlowTest, TransitionsBetweenTheScenesOfTheFrontEnd) {
     const std::vector<Case> cases{
         {"Splash", {}, {{nullptr, 5.1}}, "SelectLanguage"},
         {"SelectLanguage", {}, {{"Dutch"}}, "Menu"},
-        {"Menu", {{keys::kIntroLevelIsDone, 0}}, {{"Play"}, {nullptr, 0.3}}, "Loading"},
+        // A fresh store: the daily bonus covers the menu until it is claimed.
+        {"Menu",
+         {{keys::kIntroLevelIsDone, 0}},
+         {{"ClaimBtn"}, {nullptr, 1.9}, {"Play"}, {nullptr, 0.3}},
+         "Loading"},
         {"Menu",
          {},
-         {{"SettingsButton"}, {nullptr, 0.6}, {"SelectLanguage"}, {nullptr, 0.6}},
+         {{"ClaimBtn"},
+          {nullptr, 1.9},
+          {"SettingsButton"},
+          {nullptr, 0.6},
+          {"SelectLanguage"},
+          {nullptr, 0.6}},
          "SelectLanguage"},
     };
     for (const Case& c : cases) {

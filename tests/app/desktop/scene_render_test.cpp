@@ -225,7 +225,7 @@ TEST_P(MenuInWindowShape, RoundButtonsStayRoundAndLabelsStayInTheirButtons) {
          ++i)
         window_->poll_events();
     ASSERT_EQ(window_->drawable_size(), glm::ivec2(shape.width, shape.height));
-    play_and_draw("load Menu\nframes 30\n", "menu_before_resize");
+    play_and_draw("load Menu\nframes 3\npress ClaimBtn\nwait 2\nframes 30\n", "menu_before_resize");
     // The game's screen is the window's game viewport, as in the window loop.
     const ReferenceRect vp = game_viewport(window_->drawable_size());
     game().set_screen_size(static_cast<int>(vp.width), static_cast<int>(vp.height));
@@ -342,7 +342,8 @@ TEST_P(SettingsInLanguage, SettingsLabelsAreDrawnInTheChosenScript) {
     const LanguageCase c = GetParam();
     const std::string script =
         std::string("until-scene SelectLanguage 15\npress ") + c.button +
-        "\nuntil-scene Menu 2\npress SettingsButton\nwait 1\nexpect-label SettingsText " +
+        "\nuntil-scene Menu 2\nframes 1\npress ClaimBtn\nwait 2\npress SettingsButton\nwait 1\n"
+        "expect-label SettingsText " +
         c.settings_title + "\n";
     const Image img = play_and_draw(script, std::string("settings_") + c.button);
     for (const char* label : {"SettingsText", "Steering", "Sound", "Music", "GameBy"}) {

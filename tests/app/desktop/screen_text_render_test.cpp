@@ -39,9 +39,13 @@ const ScreenCase kScreens[] = {
     {"splash", "load Splash\nframes 3\n", ""},
     {"language_screen", "load SelectLanguage\nframes 3\n", ""},
     {"loading", "load Loading\nframes 3\n", ""},
-    {"menu", "load Menu\nframes 3\n", ""},
-    {"settings", "load Menu\nframes 3\npress SettingsButton\nwait 1\n", "SettingsPanel"},
-    {"quit_dialog", "load Menu\nframes 3\nkey back\nframes 3\n", "QuitPanel"},
+    {"daily_bonus", "set-date 2027-01-04\nload Menu\nframes 3\npress ClaimBtn\nframes 3\n",
+     "BonusPanel"},
+    {"menu", "load Menu\nframes 3\npress ClaimBtn\nwait 2\n", ""},
+    {"settings", "load Menu\nframes 3\npress ClaimBtn\nwait 2\npress SettingsButton\nwait 1\n",
+     "SettingsPanel"},
+    {"quit_dialog", "load Menu\nframes 3\npress ClaimBtn\nwait 2\nkey back\nframes 3\n",
+     "QuitPanel"},
     {"level_complete_offer",
      "set IntroLevelIsDone 1\nset SelectedLevel 3\nset UnlockedLevels 3\nload LevelComplete\n"
      "wait 1\n",
@@ -171,7 +175,10 @@ TEST_F(SquareWindowText, MenuTextsStayInTheirButtonsInASquareWindow) {
     o.echo_log = false;
     auto runner = std::make_unique<headless::Runner>(o, [](Game& g) { game::register_game(g); });
     std::ostringstream out, err;
-    ASSERT_EQ(runner->run_script("set SelectedLanguage 6\nload Menu\nframes 3\n", out, err), 0)
+    ASSERT_EQ(
+        runner->run_script("set SelectedLanguage 6\nload Menu\nframes 3\npress ClaimBtn\nwait 2\n",
+                           out, err),
+        0)
         << err.str();
     // A 700 x 700 drawable, the game letterboxed into it: text sizes and boxes follow the
     // game's viewport, and every text stays in its box.
