@@ -14,10 +14,10 @@
 #include "level/frame_components.h"
 #include "level/level_builder.h"
 #include "level/level_components.h"
-#include "scenes/driver_setup.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "results/level_complete.h"
+#include "scenes/driver_setup.h"
 #include "services/service_components.h"
 #include "state/keys.h"
 
