@@ -13,10 +13,6 @@ namespace {
 
 constexpr std::int32_t kMaxInt = std::numeric_limits<std::int32_t>::max();
 
-void show(const Ref<GameObject>& o, bool on) {
-    if (o) o->set_active(on);
-}
-
 // a + b for b >= 0, held at the largest value the store takes.
 std::int32_t add_capped(std::int32_t a, std::int32_t b) {
     return a > kMaxInt - b ? kMaxInt : a + b;

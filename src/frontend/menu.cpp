@@ -15,14 +15,6 @@ namespace {
 constexpr double kNextPageDelay = 0.2;
 constexpr double kPanelDelay = 0.5;
 
-void show(const Ref<GameObject>& o, bool on) {
-    if (o) o->set_active(on);
-}
-
-bool showing(const Ref<GameObject>& o) {
-    return o && o->active_in_hierarchy();
-}
-
 // Shows `silent_image` while the switch is silent, `playing_image` otherwise.
 void show_switch(const Ref<GameObject>& silent_image, const Ref<GameObject>& playing_image,
                  bool silent) {

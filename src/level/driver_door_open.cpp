@@ -94,10 +94,9 @@ std::string& DriverDoorOpen::levelname() {
 }
 
 std::vector<GameObject*> DriverDoorOpen::doors_of(int bus) const {
-    const Ref<GameObject>* table[8][2] = {{&Door, nullptr},   {&Door2, nullptr},
-                                          {&Door3, &Door31},  {&Door4, &Door41},
-                                          {&Door5, &Door51},  {&Door6, nullptr},
-                                          {&Door7, &Door71},  {&Door8, &Door81}};
+    const Ref<GameObject>* table[8][2] = {{&Door, nullptr},  {&Door2, nullptr}, {&Door3, &Door31},
+                                          {&Door4, &Door41}, {&Door5, &Door51}, {&Door6, nullptr},
+                                          {&Door7, &Door71}, {&Door8, &Door81}};
     std::vector<GameObject*> out;
     if (bus < kFirstBus || bus > kBusCount) return out;
     for (const Ref<GameObject>* d : table[bus - 1]) {
@@ -107,8 +106,8 @@ std::vector<GameObject*> DriverDoorOpen::doors_of(int bus) const {
 }
 
 GameObject* DriverDoorOpen::language_object() const {
-    const Ref<GameObject>* objects[] = {&English, &Arabic,    &Japan,   &french, &Finish,
-                                        &German,  &italin,    &Norwaeign, &swedish, &Dutch};
+    const Ref<GameObject>* objects[] = {&English, &Arabic, &Japan,     &french,  &Finish,
+                                        &German,  &italin, &Norwaeign, &swedish, &Dutch};
     const auto lang = selected_language(prefs(), log());
     if (!lang || *lang < 1 || *lang > language::kCount) return nullptr;
     return objects[*lang - 1]->get();
@@ -137,7 +136,7 @@ void DriverDoorOpen::start() {
     show(Level2Obj, false);
     TempBoolForPopUp = true;
     const int done = prefs().get_int(std::string(keys::kIntroLevelIsDone.name));
-    if (done == flag::kNo && !shown(IntroCam)) {
+    if (done == flag::kNo && !showing(IntroCam)) {
         show_first_popup();
         enable_screen_piece(DriverController.get(), false);
     }
@@ -158,7 +157,7 @@ void DriverDoorOpen::start() {
 
 bool DriverDoorOpen::pressed(const Ref<GameObject>& button) const {
     const Input& in = game().input();
-    if (!in.pointer_down() || !shown(button)) return false;
+    if (!in.pointer_down() || !showing(button)) return false;
     if (auto* t = button->get_component<ScreenTexture>(); t && t->is_active_and_enabled())
         return t->screen_rect().contains(in.pointer_position());
     if (auto* e = button->get_component<UiElement>(); e && e->is_active_and_enabled())
@@ -169,12 +168,12 @@ bool DriverDoorOpen::pressed(const Ref<GameObject>& button) const {
 void DriverDoorOpen::update() {
     Time& time = game().time();
     if (game().input().back_pressed()) {
-        if (shown(Popupobj)) {
+        if (showing(Popupobj)) {
             show(Popupobj, false);
             time.set_time_scale(1);
             invoke("MakeSecondTrue", kSecondPopup);
             back_key_closed_popup(game());
-        } else if (shown(Level2Obj)) {
+        } else if (showing(Level2Obj)) {
             show(Level2Obj, false);
             time.set_time_scale(1);
             invoke("CanClick", kPauseAllowed);
@@ -182,7 +181,7 @@ void DriverDoorOpen::update() {
         }
     }
     // The first frame after the intro shot: the first pop-up.
-    if (TempBoolForPopUp && !shown(IntroCam) &&
+    if (TempBoolForPopUp && !showing(IntroCam) &&
         prefs().get_int(std::string(keys::kIntroLevelIsDone.name)) == flag::kNo) {
         show_first_popup();
         TempBoolForPopUp = false;

@@ -24,11 +24,6 @@ void enable_screen_piece(GameObject* o, bool on) {
     if (auto* e = o->get_component<UiElement>()) e->set_enabled(on);
 }
 
-bool shown(const Ref<GameObject>& o) {
-    const GameObject* g = o.get();
-    return g && g->active_in_hierarchy();
-}
-
 std::string level_after_driver(Game& game) {
     // A missing key reads 0: the tutorial comes first.
     if (game.prefs().get_int(std::string(keys::kIntroLevelIsDone.name)) == flag::kNo)

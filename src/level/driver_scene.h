@@ -27,12 +27,6 @@ void size_screen_piece(GameObject* o, float w, float h);
 /// Switches the screen piece on `o` on or off (its screen texture or canvas element).
 void enable_screen_piece(GameObject* o, bool on);
 
-/// Shows or hides `o` (nothing for null); the one definition is the level frame's
-/// (level_frame.cpp), which does the same.
-void show(const Ref<GameObject>& o, bool on);
-/// True when `o` exists and is active in its hierarchy.
-bool shown(const Ref<GameObject>& o);
-
 /// The level scene the driver scene leads to: "IntroLevel" while "IntroLevelIsDone" is 0,
 /// otherwise "Level" + "SelectedLevel" (a stored number out of range is logged and level 1
 /// taken).

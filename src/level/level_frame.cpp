@@ -27,14 +27,6 @@ std::string played_level_scene(Game& game) {
     return game.scenes().active_scene_name();
 }
 
-void show(const Ref<GameObject>& o, bool on) {
-    if (o) o->set_active(on);
-}
-
-bool showing(const Ref<GameObject>& o) {
-    return o && o->active_in_hierarchy();
-}
-
 void call_plugin_manager(Game& game, std::string_view operation) {
     GameObject* manager = game.find(kPluginManager);
     if (manager) {

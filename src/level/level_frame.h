@@ -31,11 +31,6 @@ bool back_key_used(const Game& game);
 /// name ("IntroLevel").
 std::string played_level_scene(Game& game);
 
-/// Shows or hides `o` when it is set.
-void show(const Ref<GameObject>& o, bool on);
-/// True when `o` is set and shown (active in the hierarchy).
-bool showing(const Ref<GameObject>& o);
-
 /// Calls `operation` on the service object ("PluginManager") when it exists; without it
 /// the call is skipped and logged at information level.
 void call_plugin_manager(Game& game, std::string_view operation);

@@ -27,12 +27,12 @@ void PauseDriver::set_panel(bool open) {
 void PauseDriver::late_update() {
     if (!game().input().back_pressed() || back_key_was_used(game())) return;
     if (prefs().get_int(std::string(keys::kPauseClick.name)) != flag::kYes) return;
-    set_panel(!shown(PauseObj));
+    set_panel(!showing(PauseObj));
 }
 
 void PauseDriver::PuseDriverFun(const std::string& button) {
-    log().info(button + "venu : " +
-               std::to_string(prefs().get_int(std::string(keys::kPauseClick.name))));
+    log().info(button +
+               "venu : " + std::to_string(prefs().get_int(std::string(keys::kPauseClick.name))));
     if (button == "Pause") {
         set_panel(true);
     } else if (button == "Home") {

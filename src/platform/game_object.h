@@ -290,4 +290,15 @@ T* GameObject::get_component_in_parent() const {
     return nullptr;
 }
 
+/// Shows or hides the object `o` refers to; nothing when it is gone.
+inline void show(const Ref<GameObject>& o, bool on) {
+    if (GameObject* g = o.get()) g->set_active(on);
+}
+
+/// True when `o` still exists and is active in its hierarchy.
+inline bool showing(const Ref<GameObject>& o) {
+    const GameObject* g = o.get();
+    return g && g->active_in_hierarchy();
+}
+
 }  // namespace mr

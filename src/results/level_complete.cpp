@@ -47,10 +47,6 @@ std::int32_t saturated(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, kMaxStored));
 }
 
-void show(const Ref<GameObject>& o, bool on) {
-    if (o) o->set_active(on);
-}
-
 void set_text(const Ref<Label>& label, std::int32_t value) {
     if (label) label->text = std::to_string(value);
 }
