@@ -442,6 +442,18 @@ def make_lock():
     return cv
 
 
+def make_level_locked():
+    # The level button in grey with a small lock in its lower right corner; the level's
+    # number stays readable in the middle.
+    cv = rect_button(128, 128, (128, 134, 148), radius=26)
+    shackle, body = lock_shape(94, 88, 24)
+    both = v.union(shackle, body)
+    cv.fill(v.grow(both, 3), INK)
+    cv.fill(shackle, v.vgrad(60, 90, (220, 224, 234), (140, 146, 160)))
+    cv.fill(body, v.vgrad(84, 104, (255, 210, 60), (220, 140, 10)))
+    return cv
+
+
 def make_driving_icons():
     out = {}
 
@@ -603,6 +615,7 @@ def all_pictures():
     pics["star"] = make_star(True)
     pics["star_empty"] = make_star(False)
     pics["lock"] = make_lock()
+    pics["level_locked"] = make_level_locked()
     pics.update(make_driving_icons())
     pics["pointer_arrow"] = make_pointer()
     return pics

@@ -69,6 +69,7 @@ void Image::load(FieldReader& r) {
 void Button::load(FieldReader& r) {
     r.read("interactable", interactable);
     r.read("operation", operation);
+    r.read("then", then);
     if (r.has("argument")) {
         std::string a;
         r.read("argument", a);
@@ -125,6 +126,8 @@ void MeshRenderer::load(FieldReader& r) {
     r.read("model", model);
     r.read("color", color);
     r.read("texture", texture);
+    r.read("paint", paint);
+    r.read("second_texture", second_texture);
     r.read("cast_shadows", cast_shadows);
 }
 

@@ -24,8 +24,17 @@ public:
     void load(FieldReader& r);
     MeshKind mesh = MeshKind::box;
     std::string model;  ///< composite model name when mesh is MeshKind::model
+    /// Multiplies the whole mesh (a composite model: every part, windows and tyres too).
     Color color{1, 1, 1, 1};
-    std::string texture;  ///< picture under assets/, "" for plain colour
+    /// Picture under assets/, "" for plain colour. On a composite model it covers the
+    /// paintable parts (a bus's body), which then show the picture instead of their paint.
+    std::string texture;
+    /// Composite models: the colour of the paintable parts (a bus's paint). Alpha 0 keeps
+    /// the model's own paint.
+    Color paint{0, 0, 0, 0};
+    /// Composite models: the picture of the second paintable group (a bus's roof);
+    /// "" lets that group follow `texture`.
+    std::string second_texture;
     bool cast_shadows = true;
 };
 

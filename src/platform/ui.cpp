@@ -120,6 +120,23 @@ void Button::click() {
             log().errorf("Button \"{}\": no operation \"{}\" on its target", game_object().name(),
                          operation);
         }
+        for (const std::string& next : then) {
+            Component* n = nullptr;
+            if (target_object) {
+                for (const auto& c : target_object->components()) {
+                    if (c->has_operation(next) && !c->destroy_pending()) {
+                        n = c.get();
+                        break;
+                    }
+                }
+            } else if (t->has_operation(next)) {
+                n = t;
+            }
+            if (!n || !n->call(next)) {
+                log().errorf("Button \"{}\": no operation \"{}\" on its target",
+                             game_object().name(), next);
+            }
+        }
         return;
     }
     if (on_click) on_click();

@@ -144,6 +144,9 @@ public:
     Ref<GameObject> target_object;
     std::string operation;
     std::optional<std::string> argument;
+    /// Further operations of the target object run after `operation`, in order, without
+    /// an argument (a close button that clicks, then hides its pop-up).
+    std::vector<std::string> then;
     /// Handler set from code (used when no operation is bound).
     std::function<void()> on_click;
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frontend/button_anims.h"
+#include "frontend/garage_components.h"
 #include "frontend/intro_manager.h"
 #include "frontend/loading.h"
 #include "frontend/menu.h"
@@ -47,6 +48,7 @@ void register_game(Game& game) {
     register_menu_components(types);
     register_frame_components(types);
     register_level_complete_components(types);
+    register_garage_components(types);
 
     // Build order: the launch screen first, until the start-up scenes go in front of it.
     SceneRegistry& scenes = game.scenes().registry();
@@ -54,6 +56,9 @@ void register_game(Game& game) {
     scenes.add(std::string(scene_names::kSelectLanguage), from_file("scenes/select_language.json"));
     scenes.add(std::string(scene_names::kMenu), from_file("scenes/menu.json"));
     scenes.add(std::string(scene_names::kLoading), from_file("scenes/loading.json"));
+    // The level list and the garage.
+    scenes.add(std::string(scene_names::kLevelSelection), from_file("scenes/level_selection.json"));
+    scenes.add(std::string(scene_names::kBusSelection), from_file("scenes/bus_selection.json"));
     register_level(game);
     // The driver walk-in and the level failed screen.
     register_driver_and_level_failed(game);

@@ -1,5 +1,6 @@
 #include "state/keys.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -123,10 +124,12 @@ void write_garage_defaults(KeyValueStore& prefs) {
     write_bus_color_defaults(prefs);
 }
 
-void write_level_list_defaults(KeyValueStore& prefs) {
+void write_level_list_defaults(KeyValueStore& prefs, Log& log, int level_buttons) {
     set_if_missing(prefs, keys::kSelectedLevel);
     set_if_missing(prefs, keys::kUnlockedLevels);
-    prefs.set_int(keys::kSelectedLevel, prefs.get_int(keys::kUnlockedLevels));
+    const std::int32_t unlocked = read_value(prefs, log, keys::kUnlockedLevels);
+    prefs.set_int(keys::kSelectedLevel,
+                  std::clamp(unlocked, kFirstLevel, std::max(kFirstLevel, level_buttons)));
 }
 
 }  // namespace mr::game

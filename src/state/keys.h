@@ -641,7 +641,9 @@ void write_bus_color_defaults(KeyValueStore& prefs);
 /// bus colour defaults.
 void write_garage_defaults(KeyValueStore& prefs);
 /// Level list, each time it opens: if missing "SelectedLevel" = 1 and
-/// "UnlockedLevels" = 1; then always "SelectedLevel" = "UnlockedLevels".
-void write_level_list_defaults(KeyValueStore& prefs);
+/// "UnlockedLevels" = 1; then always "SelectedLevel" = "UnlockedLevels", at most
+/// `level_buttons` (the levels the list shows: after the last level "UnlockedLevels" runs
+/// one past it). "UnlockedLevels" itself stays as written; 0 or less counts as 1, logged.
+void write_level_list_defaults(KeyValueStore& prefs, Log& log, int level_buttons);
 
 }  // namespace mr::game

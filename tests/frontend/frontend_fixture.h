@@ -64,6 +64,18 @@ public:
         start_game();
     }
 
+    /// The game without the scene `name` (as it was before that scene was written), to
+    /// reach what a screen does when the scene it leads to is missing.
+    void leave_out_scene(std::string_view name) {
+        SceneRegistry& scenes = game_->scenes().registry();
+        SceneRegistry without;
+        for (std::size_t i = 0; i < scenes.size(); ++i) {
+            if (!iequals(scenes.name_at(i), name))
+                without.add(scenes.name_at(i), scenes.builder_at(i));
+        }
+        scenes = without;
+    }
+
     /// Builds `scene` (build index 0 when empty); its components start on the next frame.
     void boot(std::string_view scene = {}) { ASSERT_TRUE(game_->boot(scene)) << scene; }
 

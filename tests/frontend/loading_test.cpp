@@ -200,6 +200,7 @@ TEST(LoadingTest, ProgressShowsPercentAndBarUpToFrame200) {
 
 TEST(LoadingTest, LoadingScreenKeepsRunningWhileTheDriverSceneIsNotInTheGame) {
     FrontEnd fe;
+    fe.leave_out_scene(scene_names::kDriverScene);
     fe.boot(scene_names::kLoading);
     fe.frames(1);
     EXPECT_TRUE(fe.game().log().contains(

@@ -189,7 +189,13 @@ TEST(MenuTest, PlayLeadsOnByTheTutorialState) {
         SCOPED_TRACE(std::to_string(c.intro_done) + (c.level_list_built ? " with" : " without") +
                      " the level list");
         FrontEnd fe;
-        if (c.level_list_built) fe.game().scenes().registry().add("LevelSelection", [](Game&) {});
+        if (c.level_list_built) {
+            fe.game().scenes().registry().add("LevelSelection", [](Game&) {});
+        } else {
+            // The game as it was before the level list and the driver scene.
+            fe.leave_out_scene("LevelSelection");
+            fe.leave_out_scene("DriverScene");
+        }
         fe.prefs().set_int(keys::kIntroLevelIsDone, c.intro_done);
         open_menu(fe);
         fe.press("Play");

@@ -514,6 +514,27 @@ TEST_F(UiTest, PunchReturnsToItsStart) {
     EXPECT_NEAR(o.transform().local_scale().x, 1.0f, 1e-4f);
 }
 
+TEST_F(UiTest, AButtonRunsItsFurtherOperationsAfterItsOwnInOrder) {
+    struct Popup : Component {
+        std::vector<std::string> calls;
+        Popup() {
+            bind("Click", [this](const Value& v) { calls.push_back("Click " + value_text(v)); });
+            bind("Hide", [this] { calls.push_back("Hide"); });
+        }
+    };
+    auto& popup = game.create_object("Popup").add_component<Popup>();
+    GameObject& close = button("Close", {0, 0}, {100, 100});
+    Button& b = *close.get_component<Button>();
+    b.target_object = &popup.game_object();
+    b.operation = "Click";
+    b.then = {"Hide", "Missing"};
+    game.frame(kFrame);
+    tap({640, 400});
+    EXPECT_EQ(popup.calls, (std::vector<std::string>{"Click Close", "Hide"}));
+    // An operation the target lacks is named in the log; the others still ran.
+    EXPECT_TRUE(game.log().contains("no operation \"Missing\""));
+}
+
 TEST_F(UiTest, ScaleFromStartsAtOnceAndEndsOnTheScaleTheObjectHad) {
     GameObject& o = game.create_object("Star", canvas);
     o.transform().set_local_scale({2, 2, 1});

@@ -208,6 +208,10 @@ struct WriterCase {
 };
 
 TEST(KeysTest, DefaultWritersWriteOnlyWhatIsMissing) {
+    const auto level_list_of_30 = [](KeyValueStore& prefs) {
+        Log log(false);
+        write_level_list_defaults(prefs, log, 30);
+    };
     const Ints launch_always{{"MusicOn", 0}, {"SoundOn", 0}, {"ControltypeSelected", 1}};
     const Ints played{{"MusicOn", 1},          {"SoundOn", 1},       {"ControltypeSelected", 2},
                       {"IntroLevelIsDone", 1}, {"SelectedBusNo", 4}, {"UnlockedLevels", 7},
@@ -243,13 +247,21 @@ TEST(KeysTest, DefaultWritersWriteOnlyWhatIsMissing) {
          with_colors({{"TotalCoins", 0}, {"Bus1", 1}})},
         {"garage, later visit", write_garage_defaults, played, {}},
         {"level list, first visit",
-         write_level_list_defaults,
+         level_list_of_30,
          {},
          {{"SelectedLevel", 1}, {"UnlockedLevels", 1}}},
         {"level list: the selected level is always the highest unlocked",
-         write_level_list_defaults,
+         level_list_of_30,
          played,
          {{"SelectedLevel", 7}}},
+        {"level list: past the last level the last button is preselected, the key stays",
+         level_list_of_30,
+         {{"SelectedLevel", 30}, {"UnlockedLevels", 31}},
+         {{"SelectedLevel", 30}}},
+        {"level list: no level unlocked counts as level 1",
+         level_list_of_30,
+         {{"SelectedLevel", 4}, {"UnlockedLevels", 0}},
+         {{"SelectedLevel", 1}}},
     };
     for (const WriterCase& c : cases) {
         SCOPED_TRACE(c.name);

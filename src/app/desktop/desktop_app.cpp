@@ -23,6 +23,7 @@
 #include "app/desktop/renderer.h"
 #include "app/desktop/scene_frame.h"
 #include "app/headless/drive_commands.h"
+#include "app/headless/paint_commands.h"
 #include "app/headless/walk_commands.h"
 #include "platform/game.h"
 #include "scenes/game_setup.h"
@@ -61,6 +62,7 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     // The same script commands as --headless: a script that drives runs in a window too.
     headless::register_drive_commands(runner);
     headless::register_walk_commands(runner);
+    headless::register_paint_commands(runner);
     // A run refused on its data folder (another copy holds it, or there is no safe one)
     // says why and ends before a window opens.
     if (!runner.startup_error().empty()) return runner.run(std::cout, std::cerr);

@@ -77,6 +77,10 @@ struct Material {
     /// Composite models only: replaces the colour of the model's paintable parts (the bus
     /// body, a child's shirt). Alpha 0 keeps the model's own paint.
     glm::vec4 paint{0.0f};
+    /// Composite models only: the picture of the paintable parts of paint group 1 (a bus's
+    /// roof); empty lets them follow `texture`. `texture` covers the paintable parts of
+    /// group 0 (and of group 1 without a picture of its own).
+    std::string second_texture;
     bool casts_shadow = true;  ///< drawn into the shadow map
     bool unlit = false;        ///< colour shown as-is, without light (lamps, signs)
 };

@@ -164,6 +164,7 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
     auto roof = [&](float top, float z0, float z1) {
         ModelPart cap = part(Primitive::box, {0, top + 0.04f, (z0 + z1) * 0.5f},
                              {W * 0.94f, 0.08f, (z0 - z1) * 0.98f}, roof_colour);
+        cap.paint_group = 1;
         parts.push_back(s.white_roof ? cap : painted(cap));
     };
 

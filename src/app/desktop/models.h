@@ -22,7 +22,10 @@ struct ModelPart {
     glm::mat4 local{1.0f};                 ///< part-to-model matrix
     glm::vec4 colour{1.0f};                ///< RGBA of the part
     bool paintable = false;  ///< takes Material::paint of the instance when that is set
-    bool unlit = false;      ///< shown as-is, without light (lamps)
+    /// Which picture of the instance a paintable part shows: 0 Material::texture, 1
+    /// Material::second_texture (a bus's roof).
+    int paint_group = 0;
+    bool unlit = false;  ///< shown as-is, without light (lamps)
 };
 
 /// A named composite model.

@@ -689,9 +689,20 @@ void Renderer::Impl::expand_instances(const FrameDescription& frame) {
         }
         for (const ModelPart& part : model->parts) {
             glm::vec4 colour = part.colour;
-            if (part.paintable && m.paint.a > 0.0f)
-                colour = glm::vec4(glm::vec3(m.paint), part.colour.a);
-            add(part.primitive, mesh.world * part.local, colour * m.base_colour, white,
+            GLuint picture = white;
+            if (part.paintable) {
+                // A paint picture (a bus's livery) replaces the paint; else a paint colour.
+                const std::string& own = part.paint_group == 1 && !m.second_texture.empty()
+                                             ? m.second_texture
+                                             : m.texture;
+                if (!own.empty()) {
+                    colour = glm::vec4(1.0f, 1.0f, 1.0f, part.colour.a);
+                    picture = world_texture(own);
+                } else if (m.paint.a > 0.0f) {
+                    colour = glm::vec4(glm::vec3(m.paint), part.colour.a);
+                }
+            }
+            add(part.primitive, mesh.world * part.local, colour * m.base_colour, picture,
                 part.unlit || m.unlit, {1, 1}, m.casts_shadow);
         }
     }

@@ -125,7 +125,9 @@ void SceneFrameBuilder::add_world(Game& game, FrameDescription& f) {
         mi.material = Material{};
         texture.assign(m->texture);
         mi.material.texture = std::move(texture);
+        mi.material.second_texture.assign(m->second_texture);
         mi.material.base_colour = rgba(m->color);
+        mi.material.paint = rgba(m->paint);
         mi.material.casts_shadow = m->cast_shadows;
     });
     f.meshes.resize(n);

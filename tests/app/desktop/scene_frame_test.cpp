@@ -140,5 +140,33 @@ TEST(SceneFrameWorld, MeshesFollowTheSceneFromFrameToFrame) {
     EXPECT_EQ(drawn(), std::vector<glm::mat4>{});
 }
 
+TEST(SceneFrameWorld, AModelCarriesItsPaintAndPicturesToTheRenderer) {
+    Game game(quiet_config());
+    game.scenes().registry().add("Empty", [](Game&) {});
+    game.boot("Empty");
+    game.create_object("Camera").add_component<mr::Camera>();
+    auto& bus = game.create_object("Bus").add_component<MeshRenderer>();
+    bus.mesh = MeshKind::model;
+    bus.model = "school_bus_5";
+    bus.paint = {0.1f, 0.3f, 0.7f, 1};
+    bus.texture = "vehicles/liveries/bus5_color3.png";
+    bus.second_texture = "vehicles/liveries/bus5_roof3.png";
+    SceneFrameBuilder builder;
+    FrameDescription f;
+    game.frame(kFrame);
+    builder.build(game, f);
+    ASSERT_EQ(f.meshes.size(), 1u);
+    EXPECT_EQ(f.meshes[0].material.paint, glm::vec4(0.1f, 0.3f, 0.7f, 1));
+    EXPECT_EQ(f.meshes[0].material.texture, "vehicles/liveries/bus5_color3.png");
+    EXPECT_EQ(f.meshes[0].material.second_texture, "vehicles/liveries/bus5_roof3.png");
+    // Repainted to its own colours: nothing is left over from the last frame.
+    bus.paint = {0, 0, 0, 0};
+    bus.second_texture.clear();
+    game.frame(kFrame);
+    builder.build(game, f);
+    EXPECT_EQ(f.meshes[0].material.paint.a, 0.0f);
+    EXPECT_EQ(f.meshes[0].material.second_texture, "");
+}
+
 }  // namespace
 }  // namespace mr::desktop

@@ -46,6 +46,11 @@ const ScreenCase kScreens[] = {
      "SettingsPanel"},
     {"quit_dialog", "load Menu\nframes 3\npress ClaimBtn\nwait 2\nkey back\nframes 3\n",
      "QuitPanel"},
+    {"level_list", "set UnlockedLevels 12\nload LevelSelection\nframes 3\n", ""},
+    // The level numbers show beneath the pop-up's dimmer, so the whole screen frames it.
+    {"upgrade_popup", "load LevelSelection\nframes 3\npress GarageButton\nwait 1\n", ""},
+    {"garage", "set TotalCoins 123456\nload BusSelection\nframes 3\n", ""},
+    {"garage_locked_bus", "load BusSelection\nframes 3\npress Right\nwait 0.6\n", ""},
     {"level_complete_offer",
      "set IntroLevelIsDone 1\nset SelectedLevel 3\nset UnlockedLevels 3\nload LevelComplete\n"
      "wait 1\n",
