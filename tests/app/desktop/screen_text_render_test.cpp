@@ -1,6 +1,7 @@
-// Every front-end and result screen drawn in every language in a real window: each label's text
-// lands inside its rectangle, no character is drawn as the missing-glyph box, and the settings
-// panel's texts stay inside the panel's frame, and no two texts run into each other.
+// Every front-end screen, the driver walk-in's, the level failed and the level complete
+// screens drawn in every language in a real window: each label's text lands inside its
+// rectangle, no character is drawn as the missing-glyph box, a panel's texts stay inside
+// the panel's frame, and no two texts run into each other.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,14 @@ const ScreenCase kScreens[] = {
     {"upgrade_popup", "load LevelSelection\nframes 3\npress GarageButton\nwait 1\n", ""},
     {"garage", "set TotalCoins 123456\nload BusSelection\nframes 3\n", ""},
     {"garage_locked_bus", "load BusSelection\nframes 3\npress Right\nwait 0.6\n", ""},
+    {"driver_walk", "set IntroLevelIsDone 1\nload DriverScene\nwait 0.5\n", ""},
+    {"driver_popup", "set IntroLevelIsDone 0\nload DriverScene\nwait 8.2\n", "popupbg"},
+    {"driver_popup2", "set IntroLevelIsDone 0\nload DriverScene\nwait 8.2\nkey back\nwait 1.6\n",
+     "popupbg1"},
+    {"driver_pause", "set IntroLevelIsDone 1\nload DriverScene\nwait 0.3\npress Pause\n",
+     "PausePanel"},
+    {"failed_time", "set LevelFailCond 1\nload LevelFailed\nwait 1.2\n", "FailedPanel"},
+    {"failed_crash", "set LevelFailCond 2\nload LevelFailed\nwait 1.2\n", "FailedPanel"},
     {"level_complete_offer",
      "set IntroLevelIsDone 1\nset SelectedLevel 3\nset UnlockedLevels 3\nload LevelComplete\n"
      "wait 1\n",
