@@ -20,6 +20,7 @@
 #include "platform/math.h"
 #include "platform/ui.h"
 #include "scenes/game_setup.h"
+#include "services/quillon_lib_handler.h"
 
 namespace mr::desktop {
 namespace {
@@ -60,6 +61,17 @@ const ScreenCase kScreens[] = {
      "PausePanel"},
     {"failed_time", "set LevelFailCond 1\nload LevelFailed\nwait 1.2\n", "FailedPanel"},
     {"failed_crash", "set LevelFailCond 2\nload LevelFailed\nwait 1.2\n", "FailedPanel"},
+    // The desktop's stand-ins for the phone library: a toast, the exit and update dialogs,
+    // the exit panel.
+    {"native_toast",
+     "load NativeStandIns\nframes 3\ncall PluginManager ShowToast \"Internet Not "
+     "Available\"\nframes 2\n",
+     ""},
+    {"native_exit_dialog", "load NativeStandIns\nframes 3\noffline\nkey back\nframes 2\n",
+     "NativeAlertPanel"},
+    {"native_update_dialog", "load NativeUpdatePrompt\nframes 4\n", "NativeAlertPanel"},
+    {"native_exit_panel", "load NativeStandIns\nframes 3\nonline\nkey back\nframes 2\n",
+     "NativeExitPage"},
     {"level_complete_offer",
      "set IntroLevelIsDone 1\nset SelectedLevel 3\nset UnlockedLevels 3\nload LevelComplete\n"
      "wait 1\n",
@@ -73,6 +85,33 @@ const ScreenCase kScreens[] = {
      "wait 1\npress NoThanks\nframes 2\npress Next\nframes 2\npress RateStar4\nframes 2\n",
      "RatePanel"},
 };
+
+// Shows the update prompt once the bridge has started.
+struct UpdatePrompt : Component {
+    void update() override {
+        if (shown) return;
+        shown = true;
+        if (auto* bridge = game::QuillonLibHandler_Quillon::Instance(game()))
+            bridge->ShowAlertDialog("Please Update The Game To Latest Version!!!", "Update",
+                                    "Cancel", game::NativeDialogType::UPDATEPOPUP);
+    }
+    bool shown = false;
+};
+
+// The game, and two scenes holding the service object's bridge (the start-up scene that
+// holds it in the game is built elsewhere).
+void setup_game(Game& g) {
+    game::register_game(g);
+    auto service_object = [](Game& game) -> GameObject& {
+        GameObject& pm = game.create_object("PluginManager");
+        pm.add_component<game::QuillonLibHandler_Quillon>();
+        return pm;
+    };
+    g.scenes().registry().add("NativeStandIns", service_object);
+    g.scenes().registry().add("NativeUpdatePrompt", [service_object](Game& game) {
+        service_object(game).add_component<UpdatePrompt>();
+    });
+}
 
 const char* const kLanguages[] = {"English", "Arabic",  "Japanese",  "French",  "Finnish",
                                   "German",  "Italian", "Norwegian", "Swedish", "Dutch"};
@@ -110,7 +149,7 @@ TEST_P(ScreenTextRender, EveryTextStaysInItsBoxWithEveryGlyph) {
     headless::RunOptions o;
     o.data_dir = data_;
     o.echo_log = false;
-    runner_ = std::make_unique<headless::Runner>(o, [](Game& g) { game::register_game(g); });
+    runner_ = std::make_unique<headless::Runner>(o, setup_game);
     const std::string script =
         "set SelectedLanguage " + std::to_string(language) + "\n" + screen.script;
     std::ostringstream out, err;
