@@ -25,6 +25,7 @@
 
 #include <unistd.h>
 
+#include "app/headless/drag_commands.h"
 #include "app/headless/drive_commands.h"
 #include "app/headless/paint_commands.h"
 #include "app/headless/runner.h"
@@ -184,6 +185,7 @@ bool parse(int argc, char** argv, Args& a) {
 int run_headless(const Args& a) {
     mr::headless::Runner runner(a.run, [](mr::Game& g) { mr::game::register_game(g); });
     mr::headless::register_drive_commands(runner);
+    mr::headless::register_drag_commands(runner);
     mr::headless::register_walk_commands(runner);
     mr::headless::register_paint_commands(runner);
     return runner.run(std::cout, std::cerr);

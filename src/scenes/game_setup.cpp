@@ -15,6 +15,7 @@
 #include "level/frame_components.h"
 #include "level/level_builder.h"
 #include "level/level_components.h"
+#include "passengers/passengers_components.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "results/level_complete.h"
@@ -49,6 +50,7 @@ void register_game(Game& game) {
     register_frame_components(types);
     register_level_complete_components(types);
     register_garage_components(types);
+    register_passengers_components(types);
 
     // Build order: the launch screen first, until the start-up scenes go in front of it.
     SceneRegistry& scenes = game.scenes().registry();
@@ -60,6 +62,11 @@ void register_game(Game& game) {
     scenes.add(std::string(scene_names::kLevelSelection), from_file("scenes/level_selection.json"));
     scenes.add(std::string(scene_names::kBusSelection), from_file("scenes/bus_selection.json"));
     register_level(game);
+    // The animal puzzles: reached by name only, no scene leads to them.
+    scenes.add("Puzzle", from_file("scenes/puzzle_deer.json"));
+    scenes.add("DuckPuzzle", from_file("scenes/puzzle_duck.json"));
+    scenes.add("FoxPuzzle", from_file("scenes/puzzle_fox.json"));
+    scenes.add("SqurrielPuzzle", from_file("scenes/puzzle_squirrel.json"));
     // The driver walk-in and the level failed screen.
     register_driver_and_level_failed(game);
     // Level results.

@@ -56,6 +56,14 @@ Runner::Runner(RunOptions options, const std::function<void(Game&)>& setup)
     config.seed = options_.seed;
     config.echo_log = options_.echo_log;
     auto app = std::make_unique<LocalAppServices>(config.data_dir);
+    // The system language, as the locale names it (the first of these that is set).
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* locale = std::getenv(var);
+        if (locale && *locale) {
+            app->set_system_language(language_of_locale(locale));
+            break;
+        }
+    }
     app_ = app.get();
     config.app = std::move(app);
     game_ = std::make_unique<Game>(std::move(config));
