@@ -1,7 +1,7 @@
-// Every front-end screen, the driver walk-in's and the level failed screen drawn in every
-// language in a real window: each label's text lands inside its rectangle, no character is
-// drawn as the missing-glyph box, a panel's texts stay inside the panel's frame, and no two
-// texts run into each other.
+// Every front-end screen, the driver walk-in's, the level failed and the level complete
+// screens drawn in every language in a real window: each label's text lands inside its
+// rectangle, no character is drawn as the missing-glyph box, a panel's texts stay inside
+// the panel's frame, and no two texts run into each other.
 
 #include <gtest/gtest.h>
 
@@ -107,6 +107,18 @@ const ScreenCase kScreens[] = {
      "load IntroLevel\nframes 3\npress OkBtn\nwait 1.2\ntap 640 400\nframes 2\n"
      "set FirstTimePickedUp 2\nframes 2\n",
      "ChildFrame"},
+    {"level_complete_offer",
+     "set IntroLevelIsDone 1\nset SelectedLevel 3\nset UnlockedLevels 3\nload LevelComplete\n"
+     "wait 1\n",
+     "CongratulationsPage"},
+    {"level_complete_results",
+     "set IntroLevelIsDone 1\nset SelectedLevel 3\nset UnlockedLevels 3\nload LevelComplete\n"
+     "wait 1\npress NoThanks\nframes 2\n",
+     "LevelCompletPage"},
+    {"rate_prompt",
+     "set IntroLevelIsDone 1\nset SelectedLevel 1\nset UnlockedLevels 2\nload LevelComplete\n"
+     "wait 1\npress NoThanks\nframes 2\npress Next\nframes 2\npress RateStar4\nframes 2\n",
+     "RatePanel"},
 };
 
 // Shows the update prompt once the bridge has started.
