@@ -141,9 +141,8 @@ TEST_P(ScreenTextRender, EveryTextStaysInItsBoxWithEveryGlyph) {
     headless::RunOptions o;
     o.data_dir = data_;
     o.echo_log = false;
-    runner_ = std::make_unique<headless::Runner>(o, setup_game);
     runner_ = std::make_unique<headless::Runner>(o, [](Game& g) {
-        game::register_game(g);
+        setup_game(g);
         // A level the loader refuses: its screen instead (a stop without children).
         game::add_level_scene(g, "RefusedLevelProbe",
                               std::string(MR_TEST_DATA_DIR) + "/levels/stop_without_children.json");
