@@ -189,7 +189,10 @@ Sequence LevelComplete::entry_animation() {
 
 void LevelComplete::update() {
     // Back to the level list; the reward was paid when the screen opened.
-    if (game().input().back_pressed()) leave(scene_names::kLevelSelection);
+    if (game().input().back_pressed()) {
+        game().input().take_back();
+        leave(scene_names::kLevelSelection);
+    }
 }
 
 bool LevelComplete::leave(std::string_view scene) {
