@@ -11,6 +11,9 @@
 //                     /0 the same level without them.
 //   BM_TestGroundScene/P, BM_MenuScene: the game's own "TestGround" and "Menu" scenes,
 //                     each frame a whole game frame, its translation and its drawing.
+//   BM_TestLevelScene/S/P: the game's "TestLevel" with its HUD, countdown and pop-ups:
+//                     the time pop-up open over the HUD (S = 0), the HUD while driving
+//                     (S = 1); the 3D view at P % (0: automatic). Target: median under 8 ms.
 //
 // Each draws 30 warm-up frames (shaders linked on first use, textures uploaded, texts
 // shaped: the first one's time is the first_frame_ms counter), then times 600 frames.
@@ -340,11 +343,35 @@ void BM_PassengerLevelScene(benchmark::State& state) {
 
 // The main menu with its settings panel open.
 void BM_MenuScene(benchmark::State& state) {
-    run_game_frames(state, "load Menu\nframes 2\npress SettingsButton\nwait 1\n");
+    run_game_frames(state,
+                    "load Menu\nframes 2\npress ClaimBtn\nwait 2\npress SettingsButton\nwait 1\n");
+}
+
+// The test level (played as level 2) with its frame. First argument 0: the time pop-up
+// open over the HUD, the game frozen under it; 1: the HUD while the bus drives off (the
+// route pop-ups already seen). Second: the 3D view's render scale in percent, 0 for the
+// window's automatic choice (the game's default setting).
+void BM_TestLevelScene(benchmark::State& state) {
+    const std::string start =
+        "set SelectedLevel 2\nset SelectedBusNo 1\nload TestLevel\nframes 3\npress Okbtn2\n"
+        "frames 2\n";
+    run_game_frames(state,
+                    state.range(0) == 0
+                        ? start + "set TimePopup 2\nframes 2\n"
+                        : start + "set TaskPref 3\nset TimePopup 3\nset CameraPopUp 3\nhold up\n",
+                    static_cast<int>(state.range(1)));
 }
 
 }  // namespace
 
+BENCHMARK(BM_TestLevelScene)
+    ->Args({0, 100})
+    ->Args({1, 100})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_TestGroundScene)
     ->Arg(100)
     ->Arg(75)

@@ -64,6 +64,13 @@ public:
     void LoadNextScene();
     void OnDataLoaded();
 
+    // --- the native bridge's wrappers: nothing without the bridge ---------------------
+    void ShowToast(const std::string& message);
+    void ShowLoading();
+    void DismissLoading();
+    /// `kind` as the bridge's NativeShare value (0 Facebook to 4 the system's chooser).
+    void NativeShare(int kind);
+
     /// Writes the default record to the log (common record first); nothing calls it in a run.
     void CreateDefaultServerJSON();
 
