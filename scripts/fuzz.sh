@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 jobs="${MR_FUZZ_JOBS:-1}"
 build_jobs="${MR_BUILD_JOBS:-4}"
-targets=(${MR_FUZZ_TARGETS:-scene_file level_file prefab_file vehicle_file script})
+targets=(${MR_FUZZ_TARGETS:-scene_file level_file prefab_file vehicle_file script gltf_file})
 
 bash scripts/setup_fuzz.sh
 cmake --preset fuzz >/dev/null
@@ -33,6 +33,7 @@ seed_files() {
     prefab_file) find assets/prefabs -name '*.json' ;;
     vehicle_file) echo assets/vehicles/bus_types.json ;;
     script) ls assets/scripts/*.txt; ls tests/data/*.txt 2>/dev/null || true ;;
+    gltf_file) ls assets/models/*.glb ;;
   esac
 }
 dictionary() {
@@ -42,6 +43,7 @@ dictionary() {
     prefab_file) echo fuzz/dict/prefab.dict ;;
     vehicle_file) echo fuzz/dict/vehicle.dict ;;
     script) echo fuzz/dict/script.dict ;;
+    gltf_file) echo fuzz/dict/gltf.dict ;;
   esac
 }
 
