@@ -93,8 +93,9 @@ def bus(bus_type):
     body_len = box_front - back
     body.box((0, floor_y + body_h / 2, (box_front + back) / 2), (W, body_h - 0.1, body_len),
              radius=0.22)
-    model.mesh("body", roof_paint).box((0, H - 0.1, (box_front + back) / 2),
-                                       (W * 0.98, 0.2, body_len * 0.99), radius=0.09)
+    # The roof cap sits inside the rounded shoulders, which show the body's paint.
+    model.mesh("body", roof_paint).box((0, H - 0.08, (box_front + back) / 2),
+                                       (W * 0.9, 0.16, body_len * 0.97), radius=0.07)
     if drop > 0:
         cab_h = body_h - drop
         body.box((0, floor_y + cab_h / 2, cabin_front - cab_len / 2),
@@ -334,6 +335,46 @@ def tree_birch():
     return model
 
 
+def tree_far(kind):
+    """The few-polygon tree drawn far from the camera: the same colours and outline."""
+    model = Model()
+    bark_colour, crown_colour = {"tree": ((0.42, 0.28, 0.15, 1.0), (0.22, 0.55, 0.2, 1.0)),
+                                 "tree_pine": ((0.36, 0.24, 0.14, 1.0), (0.12, 0.38, 0.2, 1.0)),
+                                 "tree_birch": ((0.88, 0.87, 0.82, 1.0),
+                                                (0.45, 0.66, 0.25, 1.0))}[kind]
+    bark = model.material("bark", bark_colour)
+    leaves = model.material("leaves", crown_colour, paint_group=0)
+    crown = model.mesh("crown", leaves)
+    if kind == "tree_pine":
+        model.mesh("trunk", bark).cylinder((0, 0.75, 0), 0.16, 1.5, segments=5)
+        crown.cone((0, 1.0, 0), 1.6, 4.2, segments=6)
+    elif kind == "tree_birch":
+        model.mesh("trunk", bark).cylinder((0, 1.6, 0), 0.12, 3.2, segments=5)
+        crown.ellipsoid((0, 4.1, 0), (1.0, 1.8, 1.0), segments=6)
+    else:
+        model.mesh("trunk", bark).cylinder((0, 1.4, 0), 0.18, 2.8, segments=5)
+        crown.ellipsoid((0, 3.8, 0), (1.5, 1.6, 1.5), segments=6)
+    return model
+
+
+def house_far(kind):
+    """The house seen from afar: walls, roof, door, and the windows as flat dark panes."""
+    full = house(kind)
+    model = Model()
+    keep = {"walls", "roof", "door", "chimney", "garage_door", "window"}
+    for index, material in enumerate(full.materials):
+        if material["name"] in keep:
+            model.material(material["name"], material["colour"], material["unlit"],
+                           material["paint_group"])
+    src = full.nodes[0][2]
+    for index, material in enumerate(full.materials):
+        if material["name"] not in keep or material["name"] == "window":
+            continue
+        mine = model.material(material["name"], material["colour"])
+        model.node("house")[2][mine] = src[index]
+    return model
+
+
 def house(kind):
     """Houses on the 8 x 6 m footprint the house prefab's collider expects."""
     model = Model()
@@ -566,6 +607,10 @@ MODELS += [
     ("wheel", wheel), ("child", child),
     ("tree", tree_broadleaf), ("tree_pine", tree_pine), ("tree_birch", tree_birch),
     ("house", lambda: house(1)), ("house_2", lambda: house(2)), ("house_3", lambda: house(3)),
+    ("tree_far", lambda: tree_far("tree")), ("tree_pine_far", lambda: tree_far("tree_pine")),
+    ("tree_birch_far", lambda: tree_far("tree_birch")),
+    ("house_far", lambda: house_far(1)), ("house_2_far", lambda: house_far(2)),
+    ("house_3_far", lambda: house_far(3)),
     ("school", school), ("bus_stop", bus_stop),
     ("fence", lambda: fence("picket")), ("fence_rail", lambda: fence("rail")),
     ("car", lambda: car("saloon")), ("car_van", lambda: car("van")),

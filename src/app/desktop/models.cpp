@@ -557,6 +557,10 @@ ModelLibrary::ModelLibrary() {
 
 void ModelLibrary::add(std::string name, CompositeModel model) {
     from_file_.erase(name);
+    // A far version replaced by hand is no longer linked to its near one.
+    for (auto& [other, m] : models_) {
+        if (m.far == find(name)) m.far = nullptr;
+    }
     models_[std::move(name)] = std::move(model);
 }
 
@@ -647,7 +651,27 @@ bool ModelLibrary::load_file(const std::string& name, const std::filesystem::pat
     }
     models_[name] = std::move(model);
     from_file_[name] = true;
+    link_far_versions(name);
     return true;
+}
+
+// Links `name` and its far version (`name`_far) when both came from files: the far one is
+// drawn beyond 20 times the model's radius (a tree about 60 m away, a house 110 m).
+void ModelLibrary::link_far_versions(const std::string& name) {
+    constexpr std::string_view kFar = "_far";
+    const bool is_far = name.size() > kFar.size() && name.ends_with(kFar);
+    const std::string near_name = is_far ? name.substr(0, name.size() - kFar.size()) : name;
+    const std::string far_name = near_name + std::string(kFar);
+    if (!is_far) use(far_name);  // read it now if it is waiting
+    const auto near_it = models_.find(near_name);
+    const auto far_it = models_.find(far_name);
+    if (near_it == models_.end() || far_it == models_.end() || !from_file(near_name) ||
+        !from_file(far_name)) {
+        return;
+    }
+    const auto [lo, hi] = model_bounds(near_it->second);
+    near_it->second.far = &far_it->second;
+    near_it->second.far_distance = 20.0f * 0.5f * glm::length(hi - lo);
 }
 
 // The .glb files of `folder`, sorted; logs the expected models without a file.

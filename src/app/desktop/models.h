@@ -8,6 +8,7 @@
 // by scripts/gen_assets.py) and replaces the built-in of that name, or adds a new model
 // (the school, fences, parked cars, more kinds of trees and houses). A built-in whose file
 // is missing or broken stays as it is; each such file is logged once with its reason.
+// `<name>_far.glb` is the far version of `<name>` (CompositeModel::far).
 
 #include <array>
 #include <map>
@@ -48,6 +49,10 @@ struct ModelPart {
 /// A named composite model.
 struct CompositeModel {
     std::vector<ModelPart> parts;  ///< drawn in any order
+    /// The few-polygon version drawn beyond `far_distance` metres from the camera (a model
+    /// file `<name>_far.glb` beside `<name>.glb`), or null.
+    const CompositeModel* far = nullptr;
+    float far_distance = 0.0f;
 };
 
 /// Proportions of a school bus, metres.
@@ -127,6 +132,7 @@ private:
     std::map<std::string, bool, std::less<>> from_file_;
     std::map<std::string, std::filesystem::path, std::less<>> waiting_;  // read on use()
     Log* waiting_log_ = nullptr;
+    void link_far_versions(const std::string& name);
     std::vector<std::filesystem::path> list_files(const std::filesystem::path& folder,
                                                   Log& log) const;
     std::vector<MeshData> meshes_;

@@ -700,6 +700,10 @@ void Renderer::Impl::expand_instances(const FrameDescription& frame) {
             continue;
         }
         const CompositeModel* model = models.use(mesh.model);
+        if (model && model->far &&
+            glm::distance(glm::vec3(mesh.world[3]), frame.camera.position) > model->far_distance) {
+            model = model->far;  // few polygons where it covers few pixels
+        }
         if (!model) {
             if (unknown_models.insert(mesh.model).second) {
                 log->errorf("renderer: unknown model {}; drawing a placeholder box", mesh.model);
