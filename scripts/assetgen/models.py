@@ -163,10 +163,13 @@ def bus(bus_type):
     door_centre_z = cabin_front - 0.65
     hinge = (-W / 2 - 0.01, floor_y + body_h * 0.47, door_centre_z + 0.45)
     for leaf, offset in ((0, -0.225), (1, -0.675)):
-        m = model.mesh("door_front", glass, hinge)
-        m.box((0, 0.12, offset), (0.04, door_h * 0.62, 0.36), radius=0.01)
+        # A glass leaf in a thin black frame: rails at the top, middle and foot, stiles.
+        model.mesh("door_front", glass, hinge).box((0, 0, offset), (0.04, door_h, 0.4))
         f = model.mesh("door_front", black, hinge)
-        f.box((0, 0, offset), (0.05, door_h, 0.42), radius=0.02)
+        for y in (door_h * 0.47, -door_h * 0.05, -door_h * 0.44):
+            f.box((-0.015, y, offset), (0.03, 0.08, 0.42))
+        for dz in (-0.2, 0.2):
+            f.box((-0.015, 0, offset + dz), (0.03, door_h, 0.03))
     # Emergency door across the back: a painted leaf with a window, hinged on the +X side.
     rear_hinge = (W * 0.3, floor_y + body_h * 0.5, back - 0.01)
     if not rear_engine:
