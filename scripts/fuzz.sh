@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 jobs="${MR_FUZZ_JOBS:-1}"
 build_jobs="${MR_BUILD_JOBS:-4}"
-targets=(${MR_FUZZ_TARGETS:-scene_file level_file prefab_file vehicle_file script gltf_file})
+targets=(${MR_FUZZ_TARGETS:-scene_file level_file prefab_file vehicle_file script game_data_file common_data base_data gltf_file})
 
 bash scripts/setup_fuzz.sh
 cmake --preset fuzz >/dev/null
@@ -33,6 +33,9 @@ seed_files() {
     prefab_file) find assets/prefabs -name '*.json' ;;
     vehicle_file) echo assets/vehicles/bus_types.json ;;
     script) ls assets/scripts/*.txt; ls tests/data/*.txt 2>/dev/null || true ;;
+    game_data_file) ls fuzz/seeds/GameData*.dat ;;
+    common_data) echo assets/services/CommonData.txt ;;
+    base_data) echo assets/services/BaseData.txt ;;
     gltf_file) ls assets/models/*.glb ;;
   esac
 }
@@ -43,6 +46,8 @@ dictionary() {
     prefab_file) echo fuzz/dict/prefab.dict ;;
     vehicle_file) echo fuzz/dict/vehicle.dict ;;
     script) echo fuzz/dict/script.dict ;;
+    game_data_file) echo fuzz/dict/nrbf.dict ;;
+    common_data | base_data) echo fuzz/dict/server_data.dict ;;
     gltf_file) echo fuzz/dict/gltf.dict ;;
   esac
 }

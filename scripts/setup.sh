@@ -8,6 +8,7 @@ packages=(
   libbullet-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libspdlog-dev libfmt-dev
   libglm-dev libcurl4-openssl-dev libstb-dev
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libharfbuzz-dev libfontconfig-dev libfribidi-dev
+  libnotify-dev
   libtinygltf-dev
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine
   xvfb xauth mesa-utils libgl1-mesa-dri

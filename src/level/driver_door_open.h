@@ -37,8 +37,8 @@ public:
     /// Walking camera, door camera, intro shot (active while the intro runs).
     Ref<GameObject> FirstCam, SecondCam, IntroCam;
     /// The door objects of the eight buses (each with an Animator).
-    Ref<GameObject> Door, Door2, Door3, Door31, Door4, Door41, Door5, Door51, Door6, Door7,
-        Door71, Door8, Door81;
+    Ref<GameObject> Door, Door2, Door3, Door31, Door4, Door41, Door5, Door51, Door6, Door7, Door71,
+        Door8, Door81;
     /// Hidden when the scene starts.
     std::vector<Ref<GameObject>> SceneObj;
     /// Full-screen dimmer; the on-screen controller's knob and base.

@@ -37,8 +37,9 @@ void WalkCycle::update() {
     const float k = std::min(1.0f, kBlend * dt);
     amount_ += ((walking ? 1.0f : 0.0f) - amount_) * k;
     reach_ += ((reaching ? 1.0f : 0.0f) - reach_) * k;
-    if (walking) phase_ = std::fmod(phase_ + dt * strides * 2.0f * std::numbers::pi_v<float>,
-                                    2.0f * std::numbers::pi_v<float>);
+    if (walking)
+        phase_ = std::fmod(phase_ + dt * strides * 2.0f * std::numbers::pi_v<float>,
+                           2.0f * std::numbers::pi_v<float>);
     const float s = std::sin(phase_) * swing * amount_;
     turn(LeftLeg, s);
     turn(RightLeg, -s);
@@ -54,11 +55,11 @@ void DoorSwing::load(FieldReader& r) {
 
 void DoorSwing::update() {
     const Animator* a = game_object().get_component<Animator>();
-    const bool open =
-        a && a->enabled() && (a->get_bool("open") || a->get_integer("OpenDoor") == 1);
+    const bool open = a && a->enabled() && (a->get_bool("open") || a->get_integer("OpenDoor") == 1);
     const float step = seconds > 0 ? game().time().delta_time() / seconds : 1.0f;
     open_ = std::clamp(open_ + (open ? step : -step), 0.0f, 1.0f);
-    if (GameObject* h = Hinge.get()) h->transform().set_local_euler_angles({0, open_angle * open_, 0});
+    if (GameObject* h = Hinge.get())
+        h->transform().set_local_euler_angles({0, open_angle * open_, 0});
 }
 
 }  // namespace mr::game

@@ -61,6 +61,8 @@ public:
     void set_url_listener(std::function<void(const std::string&)> fn) {
         url_listener_ = std::move(fn);
     }
+    /// Called after the listener: the window front end hands addresses to the desktop here.
+    void set_url_opener(std::function<void(const std::string&)> fn) { url_opener_ = std::move(fn); }
 
 private:
     std::filesystem::path data_dir_;
@@ -70,6 +72,7 @@ private:
     std::string system_language_ = "English";
     std::vector<std::string> opened_;
     std::function<void(const std::string&)> url_listener_;
+    std::function<void(const std::string&)> url_opener_;
     bool online_ = true;
     bool quit_ = false;
     bool keep_screen_on_ = false;

@@ -40,7 +40,8 @@ public:
     bool key_up(std::string_view name) const { return up_.contains(std::string(name)); }
     /// The back key went down this frame.
     bool back_pressed() const { return key_down("back"); }
-    /// An analogue axis ("steer" -1..1, "throttle" 0..1, "brake" 0..1); 0 when unset.
+    /// An analogue axis ("steer" -1..1, "throttle" 0..1, "brake" 0..1, "stick_y" -1 up
+    /// .. 1 down); 0 when unset.
     float axis(std::string_view name) const;
     /// Positions of the fingers held besides the primary pointer (multi-touch), reference
     /// coordinates; they hold on-screen controls but press no buttons.

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "frontend/loading.h"
+#include "frontend/screen_language.h"
 #include "frontend_fixture.h"
 #include "platform/component_types.h"
 #include "state/keys.h"
@@ -199,18 +200,40 @@ TEST(LoadingTest, ProgressShowsPercentAndBarUpToFrame200) {
 }
 
 TEST(LoadingTest, LoadingScreenKeepsRunningWhileTheDriverSceneIsNotInTheGame) {
+    // A game that has the loading screen but no driver walk-in.
+    GameConfig config;
+    config.echo_log = false;
+    Game game(std::move(config));
+    load_text_table(game);
+    game.component_types().add<Loading>("Loading");
+    game.scenes().registry().add(std::string(scene_names::kLoading), [](Game& g) {
+        SceneFileLoader(g).load_file("scenes/loading.json");
+    });
+    ASSERT_TRUE(game.boot(scene_names::kLoading));
+    game.frame(frontend_test::kFrame);
+    EXPECT_TRUE(game.log().contains(
+        "Scene \"DriverScene\" is not in the scene list; staying in \"Loading\""));
+    EXPECT_EQ(game.shared<LoadingShared<Loading>>().levelname, "DriverScene");
+    auto* screen = game.find_any("LoadingScreen")->get_component<Loading>();
+    EXPECT_FALSE(screen->AsynObj);
+    while (game.time().unscaled_time() < 12.0) game.frame(frontend_test::kFrame);
+    EXPECT_EQ(game.scenes().active_scene_name(), "Loading");
+    EXPECT_EQ(game.find_any("Percent")->get_component<Label>()->text, "100%");
+    std::size_t errors = 0;
+    for (const LogLine& l : game.log().lines()) errors += l.level == LogLevel::error;
+    EXPECT_EQ(errors, 1u) << "the refused switch is logged once";
+}
+
+TEST(LoadingTest, LoadingScreenLeadsToTheDriverScene) {
     FrontEnd fe;
-    fe.leave_out_scene(scene_names::kDriverScene);
+    fe.prefs().set_int(keys::kIntroLevelIsDone, 0);
     fe.boot(scene_names::kLoading);
     fe.frames(1);
-    EXPECT_TRUE(fe.game().log().contains(
-        "Scene \"DriverScene\" is not in the scene list; staying in \"Loading\""));
-    EXPECT_EQ(fe.game().shared<LoadingShared<Loading>>().levelname, "DriverScene");
-    EXPECT_FALSE(fe.component<Loading>("LoadingScreen")->AsynObj);
-    fe.run_for(12.0);
+    ASSERT_TRUE(fe.component<Loading>("LoadingScreen")->AsynObj);
+    fe.run_for(5.0);
     EXPECT_EQ(fe.scene(), "Loading");
-    EXPECT_EQ(fe.text("Percent"), "100%");
-    EXPECT_EQ(fe.errors(), 1u) << "the refused switch is logged once";
+    EXPECT_TRUE(fe.run_until_scene(scene_names::kDriverScene, 0.2));
+    EXPECT_EQ(fe.errors(), 0u) << fe.error_lines();
 }
 
 TEST(LoadingTest, FrameListIsReadFromAPatternOrAList) {

@@ -176,8 +176,8 @@ TEST(MenuTest, PlayLeadsOnByTheTutorialState) {
         const char* error;  ///< part of an error line, or nullptr for none
     };
     const std::vector<Case> cases{
-        // The loading screen then waits for the driver scene, which is not in the game yet.
-        {0, false, "Loading", "Scene \"DriverScene\" is not in the scene list"},
+        // The loading screen, which then leads to the driver walk-in.
+        {0, false, "Loading", nullptr},
         {1, true, "LevelSelection", nullptr},
         // Before the level list is in the game the switch is refused; Play works again.
         {1, false, "Menu", "Scene \"LevelSelection\" is not in the scene list"},
@@ -192,9 +192,8 @@ TEST(MenuTest, PlayLeadsOnByTheTutorialState) {
         if (c.level_list_built) {
             fe.game().scenes().registry().add("LevelSelection", [](Game&) {});
         } else {
-            // The game as it was before the level list and the driver scene.
+            // The game as it was before the level list.
             fe.leave_out_scene("LevelSelection");
-            fe.leave_out_scene("DriverScene");
         }
         fe.prefs().set_int(keys::kIntroLevelIsDone, c.intro_done);
         open_menu(fe);

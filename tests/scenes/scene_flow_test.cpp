@@ -45,6 +45,7 @@ TEST(SceneFlowTest, TransitionsBetweenTheScenesOfTheFrontEnd) {
          {{keys::kIntroLevelIsDone, 0}},
          {{"ClaimBtn"}, {nullptr, 1.9}, {"Play"}, {nullptr, 0.3}},
          "Loading"},
+        {"Loading", {{keys::kIntroLevelIsDone, 0}}, {{nullptr, 5.2}}, "DriverScene"},
         {"Menu",
          {},
          {{"ClaimBtn"},

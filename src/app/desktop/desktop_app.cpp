@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "app/desktop/audio.h"
+#include "app/desktop/desktop_notifications.h"
 #include "app/desktop/frame_limiter.h"
 #include "app/desktop/input_feed.h"
+#include "app/desktop/open_address.h"
 #include "app/desktop/render_scale.h"
 #include "app/desktop/renderer.h"
 #include "app/desktop/scene_frame.h"
@@ -27,6 +29,7 @@
 #include "app/headless/walk_commands.h"
 #include "platform/game.h"
 #include "scenes/game_setup.h"
+#include "services/native_library.h"
 #include "state/keys.h"
 
 namespace mr::desktop {
@@ -67,6 +70,27 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     // says why and ends before a window opens.
     if (!runner.startup_error().empty()) return runner.run(std::cout, std::cerr);
     Game& game = runner.game();
+    // A person at the window: addresses the game opens go to the desktop (https pages, the
+    // store's web pages; anything else is only recorded), and reminders that fall due show
+    // as desktop notifications. Screenshot runs open and show nothing.
+    std::optional<DesktopNotifications> notifications;
+    if (screenshot.empty()) {
+        runner.app_services()->set_url_opener([&game](const std::string& address) {
+            if (open_on_desktop(address))
+                game.log().infof("window: {} opened on the desktop", address);
+            else
+                game.log().infof("window: {} is recorded, not opened", address);
+        });
+        notifications.emplace("Morning Route");
+        if (notifications->ready()) {
+            game::native_port(game).set_desktop_notifier(
+                [&game, &notifications](const std::string& title, const std::string& text) {
+                    std::string error;
+                    if (!notifications->show(title, text, error))
+                        game.log().errorf("window: the notification was not shown ({})", error);
+                });
+        }
+    }
 
     WindowOptions wo;
     wo.vsync = screenshot.empty();

@@ -41,6 +41,8 @@ void InputFeed::feed(Game& game, const InputFrame& in) {
     input.set_axis("steer", in.controller.connected ? in.controller.steering : 0.0f);
     input.set_axis("throttle", in.controller.connected ? in.controller.accelerate : 0.0f);
     input.set_axis("brake", in.controller.connected ? in.controller.brake : 0.0f);
+    // The left stick's Y walks the driver in the driver walk-in (with "steer" as its X).
+    input.set_axis("stick_y", in.controller.connected ? in.controller.stick_y : 0.0f);
 }
 
 }  // namespace mr::desktop

@@ -356,6 +356,8 @@ InputFrame Window::poll_events() {
         in.controller = controller_axes(axis_value(pad, SDL_CONTROLLER_AXIS_LEFTX),
                                         axis_value(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT),
                                         axis_value(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+        in.controller.stick_y =
+            apply_dead_zone(axis_value(pad, SDL_CONTROLLER_AXIS_LEFTY), kStickDeadZone);
     }
     return in;
 }

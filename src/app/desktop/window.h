@@ -6,8 +6,9 @@
 // fullscreen), vsync on/off, MSAA when the driver offers it (automatic: on for GPUs, off
 // for software GL; falls back to none),
 // mouse and touch as one primary pointer in reference coordinates (1280 x 800, y down),
-// named keys, one game controller (left stick X steering, right trigger accelerate, left
-// trigger brake, each with a dead zone; buttons as keys), quit requests and resizes.
+// named keys, one game controller (left stick X steering, and with its Y walking the
+// driver; right trigger accelerate, left trigger brake, each with a dead zone; buttons as
+// keys), quit requests and resizes.
 
 #include <cstdint>
 #include <map>
@@ -71,6 +72,7 @@ struct ControllerAxes {
     float steering = 0.0f;    ///< left stick X, -1 (left) .. 1 (right)
     float accelerate = 0.0f;  ///< right trigger, 0..1
     float brake = 0.0f;       ///< left trigger, 0..1
+    float stick_y = 0.0f;     ///< left stick Y, -1 (up) .. 1 (down): walks the driver
 };
 
 /// Dead zone of the left stick: a stick at rest reads up to about 0.1 off centre.

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/headless/native_commands.h"
 #include "platform/app_services.h"
 #include "platform/data_folder.h"
 #include "platform/game.h"
@@ -63,6 +64,7 @@ Runner::Runner(RunOptions options, const std::function<void(Game&)>& setup)
     open_trace();
     install_builtin_commands();
     install_inspection_commands();
+    register_native_commands(*this);
 }
 
 Runner::~Runner() = default;

@@ -94,6 +94,13 @@ public:
     bool quit() const;
     /// False once a trace line could not be written whole (a full disk, a closed file).
     bool trace_complete() const { return !trace_write_failed_; }
+    /// Writes a trace line of `kind` (when tracing); `fields` appends ",\"key\":value" parts.
+    void trace_event(const std::string& kind, const std::function<void(std::string&)>& fields) {
+        trace(kind, fields);
+    }
+    /// Keeps `s` (a listener of a subsystem that feeds the trace or a command) while the
+    /// runner lives.
+    void keep(Subscription s) { kept_subscriptions_.push_back(std::move(s)); }
 
 private:
     void install_builtin_commands();
@@ -116,6 +123,7 @@ private:
     std::ofstream trace_;
     // The trace's subscriptions to the log and the store (ended before the game goes).
     Subscription log_subscription_, store_subscription_;
+    std::vector<Subscription> kept_subscriptions_;
     std::size_t log_mark_ = 0;  // expect-log looks at lines from here on
     bool quit_traced_ = false;
     bool trace_failed_ = false;        // --trace named a file that cannot be written

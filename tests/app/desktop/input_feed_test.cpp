@@ -126,3 +126,41 @@ TEST_F(InputFeedTest, TheWindowsOwnPressAndDragStillArrive) {
 
 }  // namespace
 }  // namespace mr::desktop
+
+namespace mr::desktop {
+namespace {
+
+// The controller's left stick walks the driver in the driver walk-in: its Y reaches the
+// game, and a controller that goes away leaves nothing held.
+TEST(InputFeedStick, TheLeftStickWalksTheDriver) {
+    GameConfig config;
+    config.echo_log = false;
+    Game game(std::move(config));
+    game::register_game(game);
+    game.prefs().set_int("IntroLevelIsDone", 1);
+    ASSERT_TRUE(game.boot("DriverScene"));
+    for (int i = 0; i < 15; ++i) game.frame(1.0 / 60);
+    GameObject* driver = game.find("driver");
+    ASSERT_NE(driver, nullptr);
+    const Vec3 before = driver->transform().position();
+
+    InputFeed feed;
+    InputFrame in;
+    in.controller = controller_axes(0.0f, 0.0f, 0.0f);
+    in.controller.stick_y = 1.0f;  // pushed down: the driver walks along +X
+    for (int i = 0; i < 20; ++i) {
+        feed.feed(game, in);
+        game.frame(1.0 / 60);
+    }
+    EXPECT_FLOAT_EQ(game.input().axis("stick_y"), 1.0f);
+    const Vec3 walked = driver->transform().position() - before;
+    EXPECT_GT(walked.x, 0.5f);
+    EXPECT_NEAR(walked.z, 0.0f, 0.05f);
+
+    feed.feed(game, InputFrame{});
+    game.frame(1.0 / 60);
+    EXPECT_EQ(game.input().axis("stick_y"), 0.0f);
+}
+
+}  // namespace
+}  // namespace mr::desktop

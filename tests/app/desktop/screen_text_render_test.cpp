@@ -1,6 +1,7 @@
-// Every front-end screen drawn in every language in a real window: each label's text lands
-// inside its rectangle, no character is drawn as the missing-glyph box, and the settings
-// panel's texts stay inside the panel's frame, and no two texts run into each other.
+// Every front-end screen, the driver walk-in's and the level failed screen drawn in every
+// language in a real window: each label's text lands inside its rectangle, no character is
+// drawn as the missing-glyph box, a panel's texts stay inside the panel's frame, and no two
+// texts run into each other.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "platform/math.h"
 #include "platform/ui.h"
 #include "scenes/game_setup.h"
+#include "services/quillon_lib_handler.h"
 
 namespace mr::desktop {
 namespace {
@@ -51,7 +53,53 @@ const ScreenCase kScreens[] = {
     {"upgrade_popup", "load LevelSelection\nframes 3\npress GarageButton\nwait 1\n", ""},
     {"garage", "set TotalCoins 123456\nload BusSelection\nframes 3\n", ""},
     {"garage_locked_bus", "load BusSelection\nframes 3\npress Right\nwait 0.6\n", ""},
+    {"driver_walk", "set IntroLevelIsDone 1\nload DriverScene\nwait 0.5\n", ""},
+    {"driver_popup", "set IntroLevelIsDone 0\nload DriverScene\nwait 8.2\n", "popupbg"},
+    {"driver_popup2", "set IntroLevelIsDone 0\nload DriverScene\nwait 8.2\nkey back\nwait 1.6\n",
+     "popupbg1"},
+    {"driver_pause", "set IntroLevelIsDone 1\nload DriverScene\nwait 0.3\npress Pause\n",
+     "PausePanel"},
+    {"failed_time", "set LevelFailCond 1\nload LevelFailed\nwait 1.2\n", "FailedPanel"},
+    {"failed_crash", "set LevelFailCond 2\nload LevelFailed\nwait 1.2\n", "FailedPanel"},
+    // The desktop's stand-ins for the phone library: a toast, the exit and update dialogs,
+    // the exit panel.
+    {"native_toast",
+     "load NativeStandIns\nframes 3\ncall PluginManager ShowToast \"Internet Not "
+     "Available\"\nframes 2\n",
+     ""},
+    {"native_exit_dialog", "load NativeStandIns\nframes 3\noffline\nkey back\nframes 2\n",
+     "NativeAlertPanel"},
+    {"native_update_dialog", "load NativeUpdatePrompt\nframes 4\n", "NativeAlertPanel"},
+    {"native_exit_panel", "load NativeStandIns\nframes 3\nonline\nkey back\nframes 2\n",
+     "NativeExitPage"},
 };
+
+// Shows the update prompt once the bridge has started.
+struct UpdatePrompt : Component {
+    void update() override {
+        if (shown) return;
+        shown = true;
+        if (auto* bridge = game::QuillonLibHandler_Quillon::Instance(game()))
+            bridge->ShowAlertDialog("Please Update The Game To Latest Version!!!", "Update",
+                                    "Cancel", game::NativeDialogType::UPDATEPOPUP);
+    }
+    bool shown = false;
+};
+
+// The game, and two scenes holding the service object's bridge (the start-up scene that
+// holds it in the game is built elsewhere).
+void setup_game(Game& g) {
+    game::register_game(g);
+    auto service_object = [](Game& game) -> GameObject& {
+        GameObject& pm = game.create_object("PluginManager");
+        pm.add_component<game::QuillonLibHandler_Quillon>();
+        return pm;
+    };
+    g.scenes().registry().add("NativeStandIns", service_object);
+    g.scenes().registry().add("NativeUpdatePrompt", [service_object](Game& game) {
+        service_object(game).add_component<UpdatePrompt>();
+    });
+}
 
 const char* const kLanguages[] = {"English", "Arabic",  "Japanese",  "French",  "Finnish",
                                   "German",  "Italian", "Norwegian", "Swedish", "Dutch"};
@@ -89,7 +137,7 @@ TEST_P(ScreenTextRender, EveryTextStaysInItsBoxWithEveryGlyph) {
     headless::RunOptions o;
     o.data_dir = data_;
     o.echo_log = false;
-    runner_ = std::make_unique<headless::Runner>(o, [](Game& g) { game::register_game(g); });
+    runner_ = std::make_unique<headless::Runner>(o, setup_game);
     const std::string script =
         "set SelectedLanguage " + std::to_string(language) + "\n" + screen.script;
     std::ostringstream out, err;

@@ -7,6 +7,7 @@
 
 #include "app/headless/drive_commands.h"
 #include "app/headless/runner.h"
+#include "level/health_for_bus.h"
 #include "platform/game.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
@@ -96,7 +97,13 @@ TEST_F(DriveCommands, ALevelStartsInTheForwardGearWhateverWasStored) {
 }
 
 TEST_F(DriveCommands, AnUnreachableTargetFailsAfterTheTimeout) {
-    EXPECT_EQ(run(std::string(kOnTheTestGround) + "drive-to InfieldPen 45\n"), 1);
+    ASSERT_EQ(run(std::string(kOnTheTestGround) + "frames 2\n"), 0) << err.str();
+    // The pen's walls would wreck the bus (and fail the level) long before the timeout:
+    // here the bus takes no damage.
+    auto* bus = runner->game().find_with_tag("Player");
+    ASSERT_NE(bus, nullptr);
+    bus->get_component<game::HealthForBus>()->CanReduce = false;
+    EXPECT_EQ(run("drive-to InfieldPen 45\n"), 1);
     EXPECT_NE(err.str().find("did not reach \"InfieldPen\" within 45 s"), std::string::npos)
         << err.str();
     // It kept trying: it backed off the pen's wall more than once.
