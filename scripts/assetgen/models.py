@@ -560,17 +560,19 @@ def car(kind):
     r = 0.33
     body = model.mesh("body", paint)
     body.box((0, 0.62, 0), (W, 0.62, L), radius=0.2)
+    # The cabin: glass all round under a thin painted roof.
     if kind == "saloon":
-        body.box((0, 1.18, -0.25), (W * 0.9, 0.6, L * 0.48), radius=0.22)
-        cabin = ((0, 1.18, -0.25), (W * 0.92, 0.44, L * 0.46))
+        cabin = ((0, 1.14, -0.25), (W * 0.86, 0.5, L * 0.46))
     else:
-        body.box((0, 1.3, -0.45), (W * 0.98, 0.9, L * 0.72), radius=0.2)
-        cabin = ((0, 1.42, 0.55), (W * 1.0, 0.44, 1.0))
-    model.mesh("body", glass).box(cabin[0], cabin[1], radius=0.1)
+        cabin = ((0, 1.3, -0.35), (W * 0.94, 0.82, L * 0.74))
+    model.mesh("body", glass).box(cabin[0], cabin[1], radius=0.12)
+    top = cabin[0][1] + cabin[1][1] / 2
+    body.box((0, top, cabin[0][2]), (cabin[1][0] + 0.04, 0.08, cabin[1][2] + 0.04),
+             radius=0.03)
     for side in (-1, 1):
-        model.mesh("body", lamp).box((side * W * 0.32, 0.7, L / 2 - 0.03), (0.34, 0.14, 0.06),
+        model.mesh("body", lamp).box((side * W * 0.32, 0.7, L / 2 + 0.01), (0.34, 0.14, 0.06),
                                      radius=0.03)
-        model.mesh("body", tail).box((side * W * 0.34, 0.72, -L / 2 + 0.03), (0.3, 0.14, 0.06),
+        model.mesh("body", tail).box((side * W * 0.34, 0.72, -L / 2 - 0.01), (0.3, 0.14, 0.06),
                                      radius=0.03)
         model.mesh("body", black).box((side * (W / 2 + 0.08), 1.0, L * 0.16), (0.14, 0.1, 0.14),
                                       radius=0.03)
