@@ -243,6 +243,28 @@ TEST(ShippedModels, ChildHasLimbsOfItsOwnAndAPaintableShirt) {
     EXPECT_NEAR(hi.y, 1.2f, 0.1f);
 }
 
+TEST(ShippedModels, TreesAndHousesHaveLighterFarVersionsLinked) {
+    ModelLibrary library;
+    Log log;
+    library.load_directory_on_use(models_dir(), log);
+    auto vertices = [&library](const CompositeModel& m) {
+        std::size_t n = 0;
+        for (const ModelPart& p : m.parts) {
+            n += library.meshes()[static_cast<std::size_t>(p.mesh)].vertices.size();
+        }
+        return n;
+    };
+    for (const char* name : {"tree", "tree_pine", "tree_birch", "house", "house_2", "house_3"}) {
+        const CompositeModel* near = library.use(name);  // reads its far version too
+        ASSERT_TRUE(near && near->far) << name;
+        EXPECT_LT(vertices(*near->far), vertices(*near)) << name;
+        const auto [lo, hi] = model_bounds(*near);
+        EXPECT_GT(near->far_distance, glm::length(hi - lo) * 5.0f) << name;
+        EXPECT_LT(near->far_distance, 200.0f) << name;
+    }
+    EXPECT_EQ(library.use("school_bus_1")->far, nullptr);  // the player's bus stays whole
+}
+
 // ---- fallback -----------------------------------------------------------------------------
 
 TEST(ModelFiles, BrokenOrMissingFileKeepsTheBuiltInAndIsLoggedOnce) {
