@@ -13,6 +13,8 @@
 //   BM_TestGroundScene/P: the game's own "TestGround" with the 3D view at P % of the
 //                     window (P = 0: the window's automatic render scale; the render_scale
 //                     counter is where it settled).
+//   BM_PassengerLevelScene/1: three stops of five children boarding at once, pick-up view;
+//                     /0 the same level without them.
 //   BM_TestGroundScene/P, BM_MenuScene: the game's own "TestGround" and "Menu" scenes,
 //                     each frame a whole game frame, its translation and its drawing.
 //
@@ -49,6 +51,8 @@
 #include "app/desktop/virtual_display.h"
 #include "app/desktop/window.h"
 #include "app/headless/runner.h"
+#include "level/level_builder.h"
+#include "passenger_level.h"
 #include "platform/game.h"
 #include "platform/log.h"
 #include "scenes/game_setup.h"
@@ -340,14 +344,19 @@ void BM_MenuFrame(benchmark::State& state) {
 // The game's own scenes, each frame a whole game frame plus its translation and drawing.
 // `scale_percent`: the 3D view's render scale in percent, 0 for the window's automatic
 // choice (the same governor, fed the same frame times).
-void run_game_frames(benchmark::State& state, const std::string& script, int scale_percent = 100) {
+void run_game_frames(benchmark::State& state, const std::string& script, int scale_percent = 100,
+                     const std::filesystem::path& passenger_level = {}) {
     Stage stage;
     if (!stage.open(state)) return;
     mr::headless::RunOptions options;
     options.data_dir = std::filesystem::temp_directory_path() / "mr-render-bench";
     std::filesystem::remove_all(options.data_dir);
     options.echo_log = false;
-    mr::headless::Runner runner(options, [](mr::Game& g) { mr::game::register_game(g); });
+    mr::headless::Runner runner(options, [passenger_level](mr::Game& g) {
+        mr::game::register_game(g);
+        if (!passenger_level.empty())
+            mr::game::add_level_scene(g, "PassengerLevel", passenger_level);
+    });
     std::ostringstream out, err;
     if (runner.run_script(script, out, err) != 0) {
         state.SkipWithError(("script failed: " + err.str()).c_str());
@@ -391,6 +400,15 @@ void BM_TestGroundScene(benchmark::State& state) {
                     static_cast<int>(state.range(0)));
 }
 
+// Three stops of five children taking in the bus at once (bench/passenger_level.h), in
+// the pick-up view: the fifteen children walk in and sit while the frames are timed.
+// Argument 0: the same level without stops and children (chase view).
+void BM_PassengerLevelScene(benchmark::State& state) {
+    run_game_frames(state,
+                    "set SelectedBusNo 1\nset SelectedLevel 25\nload PassengerLevel\nframes 150\n",
+                    100, mr::bench::passenger_level_file(state.range(0) != 0));
+}
+
 // The main menu with its settings panel open.
 void BM_MenuScene(benchmark::State& state) {
     run_game_frames(state, "load Menu\nframes 2\npress SettingsButton\nwait 1\n");
@@ -402,6 +420,12 @@ BENCHMARK(BM_TestGroundScene)
     ->Arg(100)
     ->Arg(75)
     ->Arg(50)
+    ->Arg(0)
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PassengerLevelScene)
+    ->Arg(1)
     ->Arg(0)
     ->Iterations(kFrames)
     ->Unit(benchmark::kMillisecond)

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "level/level_names.h"
+#include "passengers/level_check.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "state/keys.h"
@@ -29,6 +30,9 @@ void write_level_start_keys(Game& game) {
     // then a level must still drive forwards when the accelerator is pressed.
     game.prefs().set_int(keys::kDriveMode, keys::kDriveMode.first_run);
     game.prefs().set_int(keys::kCanShowSteeringWheel, keys::kCanShowSteeringWheel.first_run);
+    // The drop-off hand-off flag belongs to one level: a 1 left by the last one would
+    // run the completion check of this one.
+    game.prefs().set_int(keys::kCanCallLevelComp, flag::kNo);
 }
 
 void build_level_file(Game& game, const std::filesystem::path& file) {
@@ -37,6 +41,14 @@ void build_level_file(Game& game, const std::filesystem::path& file) {
         game.log().errorf("Level {} could not be read; an empty scene was built instead",
                           file.string());
         build_empty(game);
+        return;
+    }
+    // A level that cannot be played is not shown half-built: its objects go and the
+    // refused-level screen (the message, the way back to the menu) takes its place.
+    if (const auto why = refuse_reason(game, file.string())) {
+        game.log().errorf("{}; the level is refused", *why);
+        game.unload_scene_objects();
+        build_refused_screen(game);
     }
 }
 

@@ -71,6 +71,11 @@ void add_wheel(std::vector<ModelPart>& parts, vec3 centre, float radius, float w
 
 // ---- bus ------------------------------------------------------------------------------
 
+// The passenger room starts this far behind the windscreen (the driver's end in front of
+// it is solid); its first bench row a little further back (metres).
+constexpr float kPassengerRoomBehindCab = 1.85f;
+constexpr float kFirstSeatRow = 2.25f;
+
 // Height of the window band's bottom and top above the ground, for a body of `body_h`
 // standing at `floor_y`.
 struct WindowBand {
@@ -174,11 +179,30 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
         parts.push_back(s.white_roof ? cap : painted(cap));
     };
 
-    // Body shell (paint), roof cap and the black rub rails along the sides.
-    const float body_len = box_front - back;
+    // Body shell (paint). The driver's end is one solid box; behind it the passenger room
+    // is open in the window band (walls and pillars only), so the children inside show
+    // through the windows. Roof cap and the black rub rails along the sides.
+    const WindowBand shell_band = window_band(s, floor_y, body_h);
+    const float sill_h = shell_band.bottom - floor_y;
+    const float head_h = H - shell_band.top;
+    const float room_front =
+        std::clamp(cabin_front - kPassengerRoomBehindCab, back + 1.0f, box_front);
+    const float room_len = room_front - back;
     parts.push_back(
-        painted(part(Primitive::box, {0, floor_y + body_h * 0.5f, (box_front + back) * 0.5f},
-                     {W, body_h, body_len}, s.body_colour)));
+        painted(part(Primitive::box, {0, floor_y + body_h * 0.5f, (box_front + room_front) * 0.5f},
+                     {W, body_h, box_front - room_front}, s.body_colour)));
+    parts.push_back(
+        painted(part(Primitive::box, {0, floor_y + sill_h * 0.5f, (room_front + back) * 0.5f},
+                     {W, sill_h, room_len}, s.body_colour)));
+    parts.push_back(painted(part(Primitive::box,
+                                 {0, shell_band.top + head_h * 0.5f, (room_front + back) * 0.5f},
+                                 {W, head_h, room_len}, s.body_colour)));
+    // The room's floor and ceiling.
+    parts.push_back(part(Primitive::box,
+                         {0, shell_band.bottom + 0.005f, (room_front + back) * 0.5f},
+                         {W - 0.12f, 0.01f, room_len - 0.1f}, vec4(0.3f, 0.3f, 0.32f, 1.0f)));
+    parts.push_back(part(Primitive::box, {0, shell_band.top - 0.005f, (room_front + back) * 0.5f},
+                         {W - 0.12f, 0.01f, room_len - 0.1f}, vec4(0.85f, 0.85f, 0.82f, 1.0f)));
     roof(H, box_front, back);
     if (drop > 0.0f) {
         const float cab_h = body_h - drop;
@@ -215,14 +239,43 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
     const float win_top = band.top;
     const float win_h = win_top - win_bottom;
     const float win_y = (win_bottom + win_top) * 0.5f;
-    const float row_start = cabin_front - 1.3f;  // behind the door
+    // Behind the door (and inside the box body of a cutaway).
+    const float row_start = std::min(cabin_front - 1.3f, box_front - 0.1f);
     const float row_end = back + (s.rear_engine ? 1.2f : 0.5f);
     const int windows = std::max(2, static_cast<int>((row_start - row_end) / 1.1f));
     const float pitch = (row_start - row_end) / static_cast<float>(windows);
-    for (int i = 0; i < windows; ++i) {
-        const float z = row_start - pitch * (static_cast<float>(i) + 0.5f);
+    vec4 pane = kGlass;
+    pane.a = 0.3f;
+    auto wall = [&](float z0, float z1, float side) {
+        z0 = std::min(z0, room_front);
+        if (z0 - z1 < 0.005f) return;
         parts.push_back(
-            part(Primitive::box, {0, win_y, z}, {W + 0.05f, win_h, pitch * 0.8f}, kGlass));
+            painted(part(Primitive::box, {side * (W * 0.5f - 0.03f), win_y, (z0 + z1) * 0.5f},
+                         {0.06f, win_h, z0 - z1}, s.body_colour)));
+    };
+    for (float side : {-1.0f, 1.0f}) {
+        wall(row_end, back, side);
+        for (int i = 0; i < windows; ++i) {
+            const float z = row_start - pitch * (static_cast<float>(i) + 0.5f);
+            parts.push_back(part(Primitive::box, {side * (W * 0.5f + 0.005f), win_y, z},
+                                 {0.04f, win_h, pitch * 0.8f}, pane));
+            wall(z + pitch * 0.5f, z + pitch * 0.4f, side);
+            wall(z - pitch * 0.4f, z - pitch * 0.5f, side);
+        }
+    }
+    // Bench seats, two a side in rows behind the door, the cushion where the children's
+    // seat waypoints are (scripts/gen_bus_points.py places them the same way).
+    const float cushion = shell_band.bottom - 0.05f;
+    const vec4 seat_colour{0.2f, 0.32f, 0.55f, 1.0f};
+    for (float z = cabin_front - kFirstSeatRow; z > back + (s.rear_engine ? 1.3f : 0.7f);
+         z -= 0.85f) {
+        for (float side : {-1.0f, 1.0f}) {
+            const float x = side * (W * 0.5f - 0.51f);
+            parts.push_back(part(Primitive::box, {x, cushion - 0.06f, z + 0.05f},
+                                 {0.84f, 0.12f, 0.42f}, seat_colour));
+            parts.push_back(part(Primitive::box, {x, cushion + 0.17f, z - 0.2f},
+                                 {0.84f, 0.5f, 0.08f}, seat_colour));
+        }
     }
     // The windscreen is tinted glass the driver sees the road through.
     const float screen_top = win_top - drop;
@@ -237,8 +290,25 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
         parts.push_back(part(Primitive::box, {0, floor_y + body_h * 0.3f, back - 0.02f},
                              {W * 0.8f, body_h * 0.3f, 0.06f}, kBlack));
     } else {
-        parts.push_back(part(Primitive::box, {0, win_y, back - 0.01f},
-                             {W * 0.7f, win_h * 0.8f, 0.06f}, kGlass));
+        parts.push_back(
+            part(Primitive::box, {0, win_y, back - 0.01f}, {W * 0.7f, win_h * 0.8f, 0.06f}, pane));
+    }
+    // The back wall in the band, round the rear window (or the whole band over an engine).
+    {
+        const float glass_w = s.rear_engine ? 0.0f : W * 0.7f;
+        const float side_w = (W - glass_w) * 0.5f;
+        for (float side : {-1.0f, 1.0f}) {
+            parts.push_back(painted(part(Primitive::box,
+                                         {side * (W * 0.5f - side_w * 0.5f), win_y, back + 0.03f},
+                                         {side_w, win_h, 0.06f}, s.body_colour)));
+        }
+        if (!s.rear_engine) {
+            const float strip = win_h * 0.1f;
+            for (float y : {win_bottom + strip * 0.5f, win_top - strip * 0.5f}) {
+                parts.push_back(painted(part(Primitive::box, {0, y, back + 0.03f},
+                                             {glass_w, strip, 0.06f}, s.body_colour)));
+            }
+        }
     }
     // Door on the right (-X) side, just behind the windscreen; driver's window on the left.
     parts.push_back(part(Primitive::box,
@@ -349,6 +419,114 @@ CompositeModel person_model(float height, vec4 shirt, vec4 trousers, bool backpa
         m.parts.push_back(part(Primitive::box, {0, head_y + 0.09f * k, 0.17f * k},
                                {0.22f * k, 0.02f * k, 0.12f * k}, navy));
     }
+    return m;
+}
+
+// ---- children ---------------------------------------------------------------------------
+
+// What tells the children apart: clothes, hair and backpack.
+struct ChildStyle {
+    vec4 shirt, trousers, hair, backpack, skin;
+    int hair_style;  // 0 short, 1 long, 2 ponytail
+};
+
+constexpr std::array<ChildStyle, 6> kChildStyles{{
+    {{0.85f, 0.2f, 0.2f, 1},
+     {0.2f, 0.25f, 0.45f, 1},
+     {0.25f, 0.15f, 0.08f, 1},
+     {0.1f, 0.45f, 0.9f, 1},
+     {0.93f, 0.74f, 0.60f, 1},
+     0},
+    {{0.95f, 0.8f, 0.15f, 1},
+     {0.15f, 0.35f, 0.2f, 1},
+     {0.9f, 0.75f, 0.35f, 1},
+     {0.8f, 0.2f, 0.55f, 1},
+     {0.96f, 0.8f, 0.68f, 1},
+     1},
+    {{0.2f, 0.6f, 0.3f, 1},
+     {0.3f, 0.3f, 0.32f, 1},
+     {0.08f, 0.06f, 0.05f, 1},
+     {0.95f, 0.5f, 0.1f, 1},
+     {0.55f, 0.38f, 0.26f, 1},
+     0},
+    {{0.55f, 0.3f, 0.75f, 1},
+     {0.12f, 0.15f, 0.3f, 1},
+     {0.45f, 0.2f, 0.08f, 1},
+     {0.15f, 0.7f, 0.6f, 1},
+     {0.85f, 0.65f, 0.5f, 1},
+     2},
+    {{0.95f, 0.95f, 0.95f, 1},
+     {0.55f, 0.3f, 0.15f, 1},
+     {0.6f, 0.3f, 0.1f, 1},
+     {0.85f, 0.1f, 0.1f, 1},
+     {0.93f, 0.74f, 0.60f, 1},
+     0},
+    {{0.15f, 0.55f, 0.85f, 1},
+     {0.85f, 0.4f, 0.55f, 1},
+     {0.12f, 0.08f, 0.06f, 1},
+     {0.95f, 0.85f, 0.2f, 1},
+     {0.42f, 0.28f, 0.2f, 1},
+     1},
+}};
+
+enum class ChildPose { stand, walk, sit };
+
+// A limb hanging from `pivot`, `length` long, swung by `swing` degrees about X (negative:
+// forward).
+ModelPart limb(vec3 pivot, float length, float thickness, float swing, vec4 colour) {
+    const glm::mat4 r = rotate_x(swing);
+    const vec3 centre = pivot + vec3(r * glm::vec4(0, -length * 0.5f, 0, 0));
+    return part(Primitive::capsule, centre, {thickness, length * 0.5f, thickness}, colour, r);
+}
+
+// A child 1.2 m tall in one of its poses. Standing and walking children stand on y = 0;
+// a sitting child's origin is the seat under it (its feet hang below). `step` of 8 is the
+// place in the walking stride.
+CompositeModel child_model(const ChildStyle& st, ChildPose pose, int step) {
+    CompositeModel m;
+    const float h = 1.2f;
+    const float k = h / 1.75f;
+    const float leg_h = 0.8f * k;
+    const bool sitting = pose == ChildPose::sit;
+    const float hip = sitting ? 0.04f : leg_h;
+    const float phase = static_cast<float>(step) / 8.0f * glm::two_pi<float>();
+    const float swing = pose == ChildPose::walk ? 28.0f * std::sin(phase) : 0.0f;
+    const float bob = pose == ChildPose::walk ? 0.02f * std::abs(std::cos(phase)) : 0.0f;
+    const float body_y = hip + 0.3f * k + bob;
+    const float head_y = hip + (h - leg_h) - 0.18f * k + bob;
+    for (float side : {-1.0f, 1.0f}) {
+        const vec3 hip_at{side * 0.09f * k, hip, 0};
+        if (sitting) {
+            // Thigh forward along the seat, shin down from the knee.
+            const float thigh = leg_h * 0.48f;
+            m.parts.push_back(limb(hip_at, thigh, 0.15f * k, -90.0f, st.trousers));
+            m.parts.push_back(
+                limb(hip_at + vec3(0, 0, thigh), leg_h * 0.52f, 0.13f * k, 0.0f, st.trousers));
+        } else {
+            m.parts.push_back(limb(hip_at, leg_h, 0.14f * k, side * swing, st.trousers));
+        }
+        const vec3 shoulder{side * 0.25f * k, body_y + 0.26f * k, 0};
+        const float arm = sitting ? -35.0f : -side * swing * 0.8f;
+        m.parts.push_back(limb(shoulder, 0.52f * k, 0.1f * k, arm, st.shirt));
+    }
+    m.parts.push_back(painted(
+        part(Primitive::capsule, {0, body_y, 0}, {0.4f * k, 0.33f * k, 0.26f * k}, st.shirt)));
+    m.parts.push_back(
+        part(Primitive::sphere, {0, head_y, 0}, {0.28f * k, 0.3f * k, 0.28f * k}, st.skin));
+    m.parts.push_back(part(Primitive::sphere, {0, head_y + 0.045f * k, -0.025f * k},
+                           {0.29f * k, 0.23f * k, 0.29f * k}, st.hair));
+    if (st.hair_style == 1) {
+        m.parts.push_back(part(Primitive::box, {0, head_y - 0.08f * k, -0.11f * k},
+                               {0.27f * k, 0.3f * k, 0.08f * k}, st.hair));
+    } else if (st.hair_style == 2) {
+        m.parts.push_back(
+            part(Primitive::sphere, {0, head_y + 0.02f * k, -0.19f * k}, vec3(0.12f * k), st.hair));
+    }
+    // A fringe over the forehead shows which way the child faces.
+    m.parts.push_back(part(Primitive::box, {0, head_y + 0.1f * k, 0.1f * k},
+                           {0.22f * k, 0.06f * k, 0.06f * k}, st.hair));
+    m.parts.push_back(part(Primitive::box, {0, body_y + 0.05f * k, -0.2f * k},
+                           {0.32f * k, 0.42f * k, 0.16f * k}, st.backpack));
     return m;
 }
 
@@ -546,6 +724,15 @@ ModelLibrary::ModelLibrary() {
     add("wheel", wheel_model());
     add("child", person_model(1.2f, vec4(0.85f, 0.2f, 0.2f, 1.0f), vec4(0.2f, 0.25f, 0.45f, 1.0f),
                               true, false));
+    // Children: "child_<look>_stand", "child_<look>_sit", "child_<look>_walk0" .. "walk7".
+    for (std::size_t look = 0; look < kChildStyles.size(); ++look) {
+        const std::string base = "child_" + std::to_string(look) + "_";
+        add(base + "stand", child_model(kChildStyles[look], ChildPose::stand, 0));
+        add(base + "sit", child_model(kChildStyles[look], ChildPose::sit, 0));
+        for (int step = 0; step < 8; ++step)
+            add(base + "walk" + std::to_string(step),
+                child_model(kChildStyles[look], ChildPose::walk, step));
+    }
     add("driver", person_model(1.78f, vec4(0.2f, 0.35f, 0.65f, 1.0f),
                                vec4(0.15f, 0.15f, 0.2f, 1.0f), false, true));
     add("bird", bird_model());
@@ -558,8 +745,10 @@ ModelLibrary::ModelLibrary() {
 void ModelLibrary::add(std::string name, CompositeModel model) {
     from_file_.erase(name);
     // A far version replaced by hand is no longer linked to its near one.
-    for (auto& [other, m] : models_) {
-        if (m.far == find(name)) m.far = nullptr;
+    if (const CompositeModel* replaced = find(name)) {
+        for (auto& [other, m] : models_) {
+            if (m.far == replaced) m.far = nullptr;
+        }
     }
     models_[std::move(name)] = std::move(model);
 }

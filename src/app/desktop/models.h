@@ -1,7 +1,8 @@
 #pragma once
 // Composite models: named lists of primitives with local matrices and colours, drawn as one
 // mesh instance. Built-ins: "school_bus" and "school_bus_1" .. "school_bus_8" (eight bus
-// types of different length, width, height and axles), "wheel", "child", "driver", "bird",
+// types of different length, width, height and axles), "wheel", "child", the children
+// "child_<look>_stand" / "_sit" / "_walk0".."_walk7" (six looks), "driver", "bird",
 // "tree", "house", "bus_stop", "cone". Models face +Z, stand on y = 0, centred in X and Z.
 //
 // Model files: load_directory() reads every `<name>.glb` of a folder (assets/models/, made

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/headless/runner.h"
+#include "level/bus_controller.h"
 #include "level/level_names.h"
 #include "level/road_network.h"
 #include "platform/game.h"
@@ -22,6 +23,11 @@ namespace {
 constexpr float kCruiseSpeed = 11.0f;  // m/s on the way
 // drive-to ends with the bus's centre this close to its stop (metres, on the ground).
 constexpr float kArriveDistance = 1.0f;
+// A bus whose drive permission the game takes away this close to its target has arrived
+// (a stop's zone is 8 m across; a bus is up to 14 m long), metres.
+constexpr float kStoppedNear = 12.0f;
+// A solid collider this close to covering a target's own place (metres) makes it solid.
+constexpr float kOnThePlace = 0.5f;
 // Gap left between the bus's front and a solid target, metres.
 constexpr float kSolidGap = 0.7f;
 
@@ -65,8 +71,8 @@ std::string place(const Vec3& p) {
     return buf;
 }
 
-// How far the solid colliders of `o` and its children reach from its origin on the ground
-// plane (0 when it has none: markers, trigger zones).
+// How far the solid colliders of `o` and its children that stand on its place reach from
+// its origin on the ground plane (0 when none does: markers, trigger zones, a stop).
 float solid_reach(const GameObject& o, const Vec3& origin) {
     float reach = 0.0f;
     for (const Collider* c : o.get_components<Collider>()) {
@@ -84,7 +90,11 @@ float solid_reach(const GameObject& o, const Vec3& origin) {
         }
         const Vec3 offset = c->center;
         const Vec3 centre = Vec3(o.transform().local_to_world() * Vec4(offset, 1.0f));
-        reach = std::max(reach, ground_distance(centre, origin) + std::abs(r));
+        // Only what stands on the target's place makes it solid: a stop's shelter beside
+        // its waiting area leaves the stop a place the bus can stand on.
+        const float off = ground_distance(centre, origin);
+        if (off > std::abs(r) + kOnThePlace) continue;
+        reach = std::max(reach, off + std::abs(r));
     }
     for (const GameObject* child : o.children())
         if (child->active_in_hierarchy()) reach = std::max(reach, solid_reach(*child, origin));
@@ -131,6 +141,10 @@ Outcome drive_to(Runner& r, const Command& c) {
     bus->drive_by_computer(path, kCruiseSpeed, stop);
 
     Ref<VehicleController> ref(bus);
+    // A stop takes the drive permission away when the bus drives in: arriving there is
+    // the game's doing, and it counts as reaching the stop.
+    Ref<game::BusController> rules(dynamic_cast<game::BusController*>(bus));
+    const bool could_drive = rules && rules->busmove;
     const double end = game.time().time() + timeout;
     // A game frozen at time scale 0 never reaches `end`; give up after as long again.
     const double wall_end = game.time().unscaled_time() + timeout * 2 + 30;
@@ -153,6 +167,25 @@ Outcome drive_to(Runner& r, const Command& c) {
             return Outcome::fail("the game quit before the bus reached \"" + c.args[0] + "\"");
         if (!ref || !ref->vehicle())
             return Outcome::fail("the bus went away before reaching \"" + c.args[0] + "\"");
+        if (could_drive && rules && !rules->busmove) {
+            const float left = ground_distance(ref->transform().position(), to);
+            if (left <= kStoppedNear) {
+                // The driver brakes to a stand where the stop took over, as a player would.
+                const Vec3 here = ref->transform().position();
+                const Vec3 ahead = ref->transform().forward();
+                ref->drive_by_computer({here, here + ahead * 20.0f}, kCruiseSpeed,
+                                       here + ahead * 0.5f);
+                for (int i = 0; i < 600 && ref && rules && rules->speed > 0.3f; ++i)
+                    if (!r.step()) break;
+                if (ref) ref->stop_computer_driver();
+                if (!ref) return Outcome::fail("the bus went away at \"" + c.args[0] + "\"");
+                game.log().infof(
+                    "drive-to: the game took the drive permission away {} from \"{}\"; "
+                    "the bus stops there",
+                    metres(left), c.args[0]);
+                return Outcome::ok();
+            }
+        }
     }
     ref->stop_computer_driver();
     // The computer driver counts its distance along the path; where the bus really stands

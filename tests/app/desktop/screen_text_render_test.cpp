@@ -15,7 +15,9 @@
 
 #include "app/desktop/display_fixture.h"
 #include "app/desktop/scene_frame.h"
+#include "app/headless/drag_commands.h"
 #include "app/headless/runner.h"
+#include "level/level_builder.h"
 #include "platform/game.h"
 #include "platform/math.h"
 #include "platform/ui.h"
@@ -38,6 +40,8 @@ void PrintTo(const ScreenCase& c, std::ostream* os) {
 }
 
 const ScreenCase kScreens[] = {
+    // The start-up screen, visited again (the game left it in its first frame, offline).
+    {"startup", "load SampleScene\nframes 3\nexpect-scene SampleScene\n", ""},
     {"splash", "load Splash\nframes 3\n", ""},
     {"language_screen", "load SelectLanguage\nframes 3\n", ""},
     {"loading", "load Loading\nframes 3\n", ""},
@@ -46,6 +50,11 @@ const ScreenCase kScreens[] = {
     {"menu", "load Menu\nframes 3\npress ClaimBtn\nwait 2\n", ""},
     {"settings", "load Menu\nframes 3\npress ClaimBtn\nwait 2\npress SettingsButton\nwait 1\n",
      "SettingsPanel"},
+    {"puzzle", "load Puzzle\nframes 3\n", ""},
+    {"puzzle_done",
+     "load FoxPuzzle\nframes 2\npress CloseBtn\ndrag 1 Place1\ndrag 2 Place2\ndrag 3 Place3\n"
+     "drag 4 Place4\ndrag 5 Place5\nwait 1.2\n",
+     ""},
     {"quit_dialog", "load Menu\nframes 3\npress ClaimBtn\nwait 2\nkey back\nframes 3\n",
      "QuitPanel"},
     {"level_list", "set UnlockedLevels 12\nload LevelSelection\nframes 3\n", ""},
@@ -72,6 +81,7 @@ const ScreenCase kScreens[] = {
     {"native_update_dialog", "load NativeUpdatePrompt\nframes 4\n", "NativeAlertPanel"},
     {"native_exit_panel", "load NativeStandIns\nframes 3\nonline\nkey back\nframes 2\n",
      "NativeExitPage"},
+    {"refused_level", "load RefusedLevelProbe\nframes 3\n", ""},
 };
 
 // Shows the update prompt once the bridge has started.
@@ -86,8 +96,8 @@ struct UpdatePrompt : Component {
     bool shown = false;
 };
 
-// The game, and two scenes holding the service object's bridge (the start-up scene that
-// holds it in the game is built elsewhere).
+// The game, two scenes holding the service object's bridge (the start-up scene that
+// holds it in the game is built elsewhere) and a level the loader refuses.
 void setup_game(Game& g) {
     game::register_game(g);
     auto service_object = [](Game& game) -> GameObject& {
@@ -99,6 +109,9 @@ void setup_game(Game& g) {
     g.scenes().registry().add("NativeUpdatePrompt", [service_object](Game& game) {
         service_object(game).add_component<UpdatePrompt>();
     });
+    // A level the loader refuses: its screen instead (a stop without children).
+    game::add_level_scene(g, "RefusedLevelProbe",
+                          std::string(MR_TEST_DATA_DIR) + "/levels/stop_without_children.json");
 }
 
 const char* const kLanguages[] = {"English", "Arabic",  "Japanese",  "French",  "Finnish",
@@ -138,6 +151,7 @@ TEST_P(ScreenTextRender, EveryTextStaysInItsBoxWithEveryGlyph) {
     o.data_dir = data_;
     o.echo_log = false;
     runner_ = std::make_unique<headless::Runner>(o, setup_game);
+    headless::register_drag_commands(*runner_);
     const std::string script =
         "set SelectedLanguage " + std::to_string(language) + "\n" + screen.script;
     std::ostringstream out, err;

@@ -129,3 +129,75 @@ TEST_F(DriveCommands, AFrozenGameDoesNotHangTheRunner) {
 
 }  // namespace
 }  // namespace mr::headless
+
+namespace mr::headless {
+namespace {
+
+// The test level played through the runner: a stop reached with drive-to (the game takes
+// the drive permission away there), boarding, and the school.
+class TestLevelRun : public ::testing::Test {
+protected:
+    TestLevelRun() {
+        dir = fs::temp_directory_path() / ("mr-test-level-run-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        RunOptions o;
+        o.data_dir = dir;
+        o.scene = "TestLevel";
+        o.echo_log = false;
+        runner = std::make_unique<Runner>(o, [](Game& g) { game::register_game(g); });
+        register_drive_commands(*runner);
+    }
+    ~TestLevelRun() override {
+        runner.reset();
+        fs::remove_all(dir);
+    }
+    int run(const std::string& script) {
+        err.str("");
+        return runner->run_script(script, out, err);
+    }
+    fs::path dir;
+    std::unique_ptr<Runner> runner;
+    std::ostringstream out, err;
+};
+
+TEST_F(TestLevelRun, ThePlayerPicksUpAtStopAAndDeliversAtSchoolA) {
+    ASSERT_EQ(run("set SelectedBusNo 1\nset SelectedLevel 3\nload TestLevel\nframes 3\npress "
+                  "Okbtn2\nframes 3\n"
+                  // The route pop-ups are the level frame's: taken as seen.
+                  "set TaskPref 3\nset TimePopup 3\nset CameraPopUp 3\n"
+                  "drive-to StopA\n"
+                  "expect-log \"drive-to: the game took the drive permission away\"\n"
+                  "expect-view 4\nexpect-inactive Buttons\n"
+                  // Held: the accelerator does not move the bus away from the stop.
+                  "hold up\nwait 4\nrelease up\nexpect-near StopA 12\n"
+                  "until-log \"now you have to show controls\" 20\n"
+                  "frames 2\nexpect-view 0\nexpect-active Buttons\n"
+                  "wait 4\n"
+                  "drive-to SchoolA\n"
+                  "until-log CallLevelComplete 6\n"
+                  "expect-int CanLevelFail 1\n"
+                  // The scene "LevelComplete" is asked for (the next line naming it).
+                  "until-log LevelComplete 9\n"
+                  "expect-no-log \"stop all controls\"\n"),
+              0)
+        << err.str();
+}
+
+// The tutorial with its pop-ups: the first child seated raises the first-pick-up pop-up,
+// and the next one seated after it was dismissed ends the tutorial.
+TEST_F(TestLevelRun, TheTutorialEndsAtItsSecondSeatedChild) {
+    ASSERT_EQ(run("set SelectedBusNo 1\nset IntroLevelIsDone 0\nload IntroLevel\nframes 3\n"
+                  "press OkBtn\nwait 2\nexpect-time-scale 0\ntap 640 400\nframes 3\n"
+                  "set TaskPref 3\nset TimePopup 3\nset CameraPopUp 3\n"
+                  "drive-to StopA\nexpect-view 3\n"
+                  "until-log \"now you have to show controls\" 20\nframes 2\n"
+                  "expect-int FirstTimePickedUp 2\nexpect-time-scale 0\n"
+                  "press OkBtn1\nframes 2\nexpect-int FirstTimePickedUp 3\n"
+                  // "LevelComplete" asked for (the log names the scene).
+                  "until-log LevelComplete 5\nexpect-int FirstTimePickedUp 4\n"),
+              0)
+        << err.str();
+}
+
+}  // namespace
+}  // namespace mr::headless
