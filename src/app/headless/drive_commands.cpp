@@ -240,7 +240,6 @@ Outcome drive_bus_to(Runner& r, const std::string& name, double timeout,
     return Outcome::ok();
 }
 
-
 void register_drive_commands(Runner& runner) {
     runner.add_command("drive-to", CommandShape{1, 2, {1}, false, {}}, drive_to);
     runner.add_command("expect-near", CommandShape{2, 2, {1}, false, {}}, expect_near);

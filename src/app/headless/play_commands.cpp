@@ -27,14 +27,15 @@ namespace {
 constexpr double kDefaultTimeout = 600.0;
 // The buttons that close the level's pop-ups, in the order a player meets them.
 constexpr std::array<std::string_view, 6> kCloseButtons = {"Okbtn2", "Okbtn3", "Okbtn4",
-                                                          "Okbtn5", "OkBtn",  "OkBtn1"};
+                                                           "Okbtn5", "OkBtn",  "OkBtn1"};
 // Where a finger taps to close the tutorial's instruction screen (it closes on any touch).
 constexpr float kScreenCentreX = 640.0f, kScreenCentreY = 400.0f;
 // Longest wait for a stop's children to board, and for a school to check its delivery
 // once the bus stands in it, seconds of game time.
 constexpr double kBoardingWait = 40.0;
 constexpr double kDeliveryWait = 15.0;
-
+// The play's time is up within this much, seconds.
+constexpr double kTimeUp = 1e-3;
 
 // The play of one level: its clock, and the pop-ups closed as they come.
 class Play {
@@ -113,11 +114,10 @@ public:
     Outcome ended_early(const std::string& doing) {
         Game& g = game();
         if (g.scenes().active_scene_name() == game::scene_names::kLevelFailed)
-            return Outcome::fail("play-level: the level was failed while " + doing +
-                                 " (LevelFailCond " +
-                                 std::to_string(g.prefs().get_int(game::keys::kLevelFailCond.name)) +
-                                 ")");
-        if (g.time().time() >= end_)
+            return Outcome::fail(
+                "play-level: the level was failed while " + doing + " (LevelFailCond " +
+                std::to_string(g.prefs().get_int(game::keys::kLevelFailCond.name)) + ")");
+        if (g.time().time() >= end_ - kTimeUp)
             return Outcome::fail("play-level: the level was not won within " +
                                  number_text(timeout_) + " s of game time (" + doing + ")");
         return Outcome::fail("play-level: " + doing + " did not finish");
@@ -171,8 +171,7 @@ Outcome play_level(Runner& r, const Command& c) {
     if (stops.empty()) return Outcome::fail("play-level: the level has no stop to drive to");
     if (static_cast<int>(schools.size()) < needed)
         return Outcome::fail("play-level: the level needs " + std::to_string(needed) +
-                             " deliveries but has " + std::to_string(schools.size()) +
-                             " schools");
+                             " deliveries but has " + std::to_string(schools.size()) + " schools");
     game.log().infof("play-level: {} stops, then {} of {} schools", stops.size(), needed,
                      schools.size());
 
@@ -187,7 +186,8 @@ Outcome play_level(Runner& r, const Command& c) {
         if (play.over()) return play.ended_early("driving to \"" + stop + "\"");
         Outcome o = drive_bus_to(r, stop, play.left(), to_stop);
         if (o.kind != Outcome::Kind::ok) {
-            if (play.over()) return play.ended_early("driving to \"" + stop + "\"");
+            if (play.over() || play.left() <= kTimeUp)
+                return play.ended_early("driving to \"" + stop + "\"");
             return Outcome::fail("play-level: " + o.message);
         }
         // The game holds the bus while the children board; it gives it back when the
@@ -204,8 +204,7 @@ Outcome play_level(Runner& r, const Command& c) {
     }
     if (tutorial) {
         // The tutorial ends on its own once the next child is seated.
-        if (!play.run_until([&play] { return play.over(); }, play.left()) &&
-            !play.over())
+        if (!play.run_until([&play] { return play.over(); }, play.left()) && !play.over())
             return play.ended_early("finishing the tutorial");
     }
 
@@ -217,6 +216,7 @@ Outcome play_level(Runner& r, const Command& c) {
         Outcome o = drive_bus_to(r, school, play.left(), to_school);
         if (o.kind != Outcome::Kind::ok) {
             if (play.over()) break;
+            if (play.left() <= kTimeUp) return play.ended_early("driving to \"" + school + "\"");
             return Outcome::fail("play-level: " + o.message);
         }
         // The front holds in the zone until the delivery is checked: the school counts it
