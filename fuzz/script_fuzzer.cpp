@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/headless/drag_commands.h"
 #include "app/headless/drive_commands.h"
 #include "app/headless/runner.h"
 #include "app/headless/script.h"
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.echo_log = false;
         mr::headless::Runner runner(options, [](mr::Game& g) { mr::game::register_game(g); });
         mr::headless::register_drive_commands(runner);
+        mr::headless::register_drag_commands(runner);
         return runner.command_shapes();
     }();
     const std::string_view source(reinterpret_cast<const char*>(data), size);

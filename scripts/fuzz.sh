@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 jobs="${MR_FUZZ_JOBS:-1}"
 build_jobs="${MR_BUILD_JOBS:-4}"
-targets=(${MR_FUZZ_TARGETS:-scene_file level_file prefab_file vehicle_file script game_data_file common_data base_data})
+targets=(${MR_FUZZ_TARGETS:-scene_file level_file prefab_file vehicle_file script game_data_file common_data base_data text_table})
 
 bash scripts/setup_fuzz.sh
 cmake --preset fuzz >/dev/null
@@ -36,6 +36,7 @@ seed_files() {
     game_data_file) ls fuzz/seeds/GameData*.dat ;;
     common_data) echo assets/services/CommonData.txt ;;
     base_data) echo assets/services/BaseData.txt ;;
+    text_table) ls assets/text/*.txt ;;
   esac
 }
 dictionary() {
@@ -47,6 +48,7 @@ dictionary() {
     script) echo fuzz/dict/script.dict ;;
     game_data_file) echo fuzz/dict/nrbf.dict ;;
     common_data | base_data) echo fuzz/dict/server_data.dict ;;
+    text_table) echo fuzz/dict/text.dict ;;
   esac
 }
 

@@ -5,8 +5,9 @@
     python3 scripts/gen_assets.py splash ui    # only some groups
 
 Writes assets/splash/ (launch animation frames), assets/ui/ (interface
-pictures), assets/audio/ (effects and music), assets/vehicles/liveries/ (the
-bus paint schemes) and dist/icons/ (the program icon for desktop menus). Old files of a group are
+pictures), assets/puzzle/ (the animal puzzles' pictures and pieces), assets/audio/
+(effects and music), assets/vehicles/liveries/ (the bus paint schemes) and dist/icons/
+(the program icon for desktop menus). Old files of a group are
 removed before it is written again. Needs only the Python 3 standard
 library, and the output is the same, byte for byte, on every run.
 See docs/assets.md for the list of files.
@@ -19,12 +20,13 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from assetgen import audio, icon, livery, splash, ui  # noqa: E402
+from assetgen import audio, icon, livery, puzzle, splash, ui  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
 GROUPS = {
     "splash": (splash.generate, os.path.join("assets", "splash")),
     "ui": (ui.generate, os.path.join("assets", "ui")),
+    "puzzle": (puzzle.generate, os.path.join("assets", "puzzle")),
     "audio": (audio.generate, os.path.join("assets", "audio")),
     "icon": (icon.generate, os.path.join("dist", "icons")),
     "liveries": (livery.generate, os.path.join("assets", "vehicles", "liveries")),

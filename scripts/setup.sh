@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libbullet-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libspdlog-dev libfmt-dev
-  libglm-dev libcurl4-openssl-dev libstb-dev
+  libglm-dev libcurl4-openssl-dev libcpp-httplib-dev libstb-dev
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libharfbuzz-dev libfontconfig-dev libfribidi-dev
   libnotify-dev
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: the release build
 # (warnings are errors) with its unit, headless and render tests, then the unit tests
-# again under AddressSanitizer + UndefinedBehaviorSanitizer, then the reliability suites: each
-# fuzz target for a short run and a short crash test (docs/reliability.md).
+# again under AddressSanitizer + UndefinedBehaviorSanitizer and the thread tests under
+# ThreadSanitizer, then the reliability suites: each fuzz target for a short run, a short
+# crash test and a short run of start-ups under service faults (docs/reliability.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,11 +33,18 @@ timed "the sanitizer build" cmake --build --preset asan
 stage "6/8 running the tests under the sanitizers"
 timed "the sanitizer tests" ctest --preset asan
 
+stage "6b/8 the thread tests under ThreadSanitizer (build/tsan: the main-thread queues only)"
+cmake --preset tsan >/dev/null
+timed "the ThreadSanitizer build and tests" bash -c 'cmake --build --preset tsan && ctest --preset tsan'
+
 # Short runs: long enough to catch a parser that crashes on what the seeds and dictionaries
 # reach quickly; run them for hours by hand (docs/reliability.md).
 stage "7/8 fuzzing every parser for ${MR_CI_FUZZ_SECONDS:-30} s each (scripts/fuzz.sh)"
 timed "fuzzing" bash scripts/fuzz.sh "${MR_CI_FUZZ_SECONDS:-30}"
 stage "8/8 killing the store ${MR_CI_CRASH_CYCLES:-100} times and opening damaged files (scripts/crash_test.sh)"
 timed "the crash test" bash scripts/crash_test.sh "${MR_CI_CRASH_CYCLES:-100}"
+
+stage "8b/8 ${MR_CI_STARTUP_RUNS:-48} start-ups under random service faults (scripts/startup_faults.sh)"
+timed "the start-up fault runs" bash scripts/startup_faults.sh "${MR_CI_STARTUP_RUNS:-48}" 8
 
 stage "every suite passed"

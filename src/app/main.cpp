@@ -25,12 +25,14 @@
 
 #include <unistd.h>
 
+#include "app/headless/drag_commands.h"
 #include "app/headless/drive_commands.h"
 #include "app/headless/paint_commands.h"
 #include "app/headless/runner.h"
 #include "app/headless/walk_commands.h"
 #include "app/headless/play_commands.h"
 #include "platform/asset_dir.h"
+#include "platform/http_client.h"
 #include "platform/time.h"
 #include "scenes/game_setup.h"
 
@@ -43,7 +45,8 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: morning-route [--headless] [--data-dir DIR] [--scene NAME] [--script FILE]\n"
     "                     [--trace FILE] [--seed N] [--seconds S] [--date DATE]\n"
-    "                     [--screenshot FILE.png --frames N] [--render-scale auto|S]\n";
+    "                     [--screenshot FILE.png --frames N] [--render-scale auto|S]\n"
+    "                     [--service-url URL]\n";
 
 constexpr std::string_view kHelp =
     "\n"
@@ -68,6 +71,10 @@ constexpr std::string_view kHelp =
     "                      --screenshot, close the window after N frames (start-up timing)\n"
     "  --render-scale S    window: draw the 3D view at S (0.25 to 1) of the window and scale\n"
     "                      it up, or auto (by the frame time); default: the settings panel\n"
+    "  --service-url URL   where the online services are (probe page, configuration,\n"
+    "                      install counter), e.g. http://127.0.0.1:8089 from\n"
+    "                      morning-route-services; headless runs take only 127.0.0.1 or\n"
+    "                      localhost. Default: none, the game starts offline\n"
     "  --help, -h          this text\n"
     "\n"
     "In the window: arrows or WASD drive, space is the handbrake, c applies the camera\n"
@@ -171,6 +178,10 @@ bool parse(int argc, char** argv, Args& a) {
                           << v << "\"\n";
                 return false;
             }
+        } else if (arg == "--service-url") {
+            const char* v = value("an address");
+            if (!v) return false;
+            a.run.service_url = v;
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage << kHelp;
             std::exit(0);
@@ -185,6 +196,7 @@ bool parse(int argc, char** argv, Args& a) {
 int run_headless(const Args& a) {
     mr::headless::Runner runner(a.run, [](mr::Game& g) { mr::game::register_game(g); });
     mr::headless::register_drive_commands(runner);
+    mr::headless::register_drag_commands(runner);
     mr::headless::register_walk_commands(runner);
     mr::headless::register_play_commands(runner);
     mr::headless::register_paint_commands(runner);
@@ -235,6 +247,19 @@ void exec_window_front_end(char** argv) {
 int main(int argc, char** argv) {
     Args args;
     if (!parse(argc, argv, args)) return 2;
+    // Headless runs (tests, automated play) reach no outside host.
+    if (!args.run.service_url.empty() && args.headless &&
+        !mr::headless::is_loopback_service_url(args.run.service_url)) {
+        std::cerr << "morning-route: --service-url of a headless run must be an http address "
+                     "on 127.0.0.1 or localhost, got \""
+                  << args.run.service_url << "\"\n";
+        return 2;
+    }
+    if (!args.run.service_url.empty() && !mr::is_http_address(args.run.service_url)) {
+        std::cerr << "morning-route: --service-url needs an http or https address, got \""
+                  << args.run.service_url << "\"\n";
+        return 2;
+    }
     if (args.headless) return run_headless(args);
 #ifdef MR_WINDOW_FRONT_END
     if (!mr::desktop::has_display()) return run_demo(args, "no display found");

@@ -34,6 +34,10 @@ public:
     virtual bool keep_screen_on() const = 0;
 };
 
+/// The English name of the language of a POSIX locale ("de_DE.UTF-8" -> "German"):
+/// "English" for an empty, "C" or "POSIX" locale, "Unknown" for a language not listed.
+std::string language_of_locale(std::string_view locale);
+
 /// Desktop and headless application services.
 class LocalAppServices : public AppServices {
 public:

@@ -102,6 +102,7 @@ void ScreenText::load(FieldReader& r) {
     r.read("color", color);
     r.read("depth", depth);
     align = read_align(r, align);
+    r.read("box_width", box_width);
 }
 
 // --- media ----------------------------------------------------------------------------

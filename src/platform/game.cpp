@@ -41,10 +41,14 @@ Game::Game(GameConfig config)
     } else {
         app_ = std::make_unique<LocalAppServices>(config.data_dir);
     }
+    http_ = std::move(config.http);
+    service_url_ = std::move(config.service_url);
     register_engine_components(*component_types_);
 }
 
 Game::~Game() {
+    // Requests still running are dropped unheard: their callbacks belong to the objects.
+    http_.reset();
     // Objects go first, while the subsystems they point into still exist.
     for (auto& o : objects_list_) o->dead_ = true;
     registries_.clear();
@@ -54,6 +58,11 @@ Game::~Game() {
     late_updates_.clear();
     guis_.clear();
     objects_list_.clear();
+}
+
+HttpClient& Game::http() {
+    if (!http_) http_ = make_curl_http_client();
+    return *http_;
 }
 
 void Game::set_screen_size(int w, int h) {
@@ -216,6 +225,10 @@ void Game::frame(double unscaled_dt) {
 
     // 2. Start: components that became ready since the last frame.
     run_starts();
+    flush();
+
+    // 2b. Web requests that ended since the last frame: their callbacks run here.
+    if (http_) http_->poll();
     flush();
 
     // 3. Physics steps on the fixed step: fixed_update, step, trigger/collision events.

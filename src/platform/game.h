@@ -18,6 +18,7 @@
 #include "platform/asset_dir.h"
 #include "platform/component.h"
 #include "platform/game_object.h"
+#include "platform/http_client.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/media.h"
@@ -67,6 +68,11 @@ struct GameConfig {
     /// Overrides (tests and tools): a ready store and application services.
     std::unique_ptr<KeyValueStore> store;
     std::unique_ptr<AppServices> app;
+    /// The web client; null: the libcurl client, made on first use.
+    std::unique_ptr<HttpClient> http;
+    /// Where the online services are ("http://127.0.0.1:8080"); empty: the game's own
+    /// setting (assets/services/service_settings.json), which may be none.
+    std::string service_url;
 };
 
 class Game {
@@ -91,6 +97,12 @@ public:
     const Ui& ui() const { return ui_; }
     Tweens& tweens() { return tweens_; }
     AppServices& app() { return *app_; }
+    /// Web requests; their results are delivered once per frame (docs/frame_order.md).
+    HttpClient& http();
+    /// True once a web client is in place (http() was asked, or one was given).
+    bool has_http() const { return http_ != nullptr; }
+    /// The services address given when the game was set up ("" when none).
+    const std::string& service_url() const { return service_url_; }
     Random& random() { return random_; }
     AudioClips& audio_clips() { return audio_clips_; }
     /// Starts and stops of clips, for whoever listens (the headless trace).
@@ -212,6 +224,8 @@ private:
     SceneManager scenes_;
     std::unique_ptr<KeyValueStore> store_;
     std::unique_ptr<AppServices> app_;
+    std::unique_ptr<HttpClient> http_;
+    std::string service_url_;
     Input input_;
     Ui ui_;
     Tweens tweens_;

@@ -213,6 +213,8 @@ public:
     Color color{1, 1, 1, 1};
     TextAlign align = TextAlign::center;
     int depth = 0;
+    /// Width (reference pixels) a line may take before the text is drawn smaller.
+    float box_width = 800;
     void set_alpha(float a) { color.a = a; }
 };
 

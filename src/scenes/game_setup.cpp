@@ -20,6 +20,7 @@
 #include "platform/game.h"
 #include "scenes/driver_setup.h"
 #include "services/service_components.h"
+#include "services/startup.h"
 #include "state/keys.h"
 
 namespace mr::game {
@@ -50,7 +51,7 @@ void register_game(Game& game) {
     register_garage_components(types);
     register_passengers_components(types);
 
-    // Build order: the launch screen first, until the start-up scenes go in front of it.
+    // Build order (the start-up scenes are put in front of these at the end).
     SceneRegistry& scenes = game.scenes().registry();
     scenes.add(std::string(scene_names::kSplash), from_file("scenes/splash.json"));
     scenes.add(std::string(scene_names::kSelectLanguage), from_file("scenes/select_language.json"));
@@ -60,8 +61,15 @@ void register_game(Game& game) {
     scenes.add(std::string(scene_names::kLevelSelection), from_file("scenes/level_selection.json"));
     scenes.add(std::string(scene_names::kBusSelection), from_file("scenes/bus_selection.json"));
     register_level(game);
+    // The animal puzzles: reached by name only, no scene leads to them.
+    scenes.add("Puzzle", from_file("scenes/puzzle_deer.json"));
+    scenes.add("DuckPuzzle", from_file("scenes/puzzle_duck.json"));
+    scenes.add("FoxPuzzle", from_file("scenes/puzzle_fox.json"));
+    scenes.add("SqurrielPuzzle", from_file("scenes/puzzle_squirrel.json"));
     // The driver walk-in and the level failed screen.
     register_driver_and_level_failed(game);
+    // The start-up scenes go in front: the game starts in "SampleScene".
+    register_startup(game);
 }
 
 }  // namespace mr::game

@@ -574,6 +574,8 @@ std::string bus_color_bought(int bus_number, int color_number);
 namespace scene_names {
 /// The launch screen: writes the launch defaults, then leads to the language screen.
 inline constexpr std::string_view kSplash = "Splash";
+/// The start-up scene (build index 0): the service object and the start-up sequence.
+inline constexpr std::string_view kSampleScene = "SampleScene";
 inline constexpr std::string_view kBaseScene = "BaseScene";
 inline constexpr std::string_view kSelectLanguage = "SelectLanguage";
 /// How the menu asks for the language screen (names match in any letter case).

@@ -18,11 +18,17 @@ namespace {
 using frontend_test::FrontEnd;
 
 TEST(SceneFlowTest, TheGameStartsOnTheLaunchScreen) {
+    // Through the start-up scene, which hands over to the launch screen in its first frame
+    // when there are no online services (the default).
     FrontEnd fe;
     const SceneRegistry& reg = fe.game().scenes().registry();
-    ASSERT_GE(reg.size(), 4u);
-    EXPECT_EQ(reg.name_at(0), "Splash");
+    ASSERT_GE(reg.size(), 6u);
+    EXPECT_EQ(reg.name_at(0), "SampleScene");
+    EXPECT_EQ(reg.name_at(1), "BaseScene");
+    EXPECT_EQ(reg.name_at(2), "Splash");
     fe.boot();
+    EXPECT_EQ(fe.scene(), "SampleScene");
+    fe.frames(1);
     EXPECT_EQ(fe.scene(), "Splash");
 }
 
@@ -80,7 +86,8 @@ void each_object(Game& game, const std::function<void(GameObject&)>& fn) {
 }
 
 TEST(SceneFlowTest, SceneFilesBuildCleanlyAndTheirButtonsAndLabelsCanBeFound) {
-    for (const char* scene : {"Splash", "SelectLanguage", "Menu", "Loading"}) {
+    // ("BaseScene" has neither labels nor buttons until its menu ad panel comes.)
+    for (const char* scene : {"SampleScene", "Splash", "SelectLanguage", "Menu", "Loading"}) {
         SCOPED_TRACE(scene);
         FrontEnd fe;
         fe.boot(scene);

@@ -24,6 +24,7 @@
 #include "app/desktop/render_scale.h"
 #include "app/desktop/renderer.h"
 #include "app/desktop/scene_frame.h"
+#include "app/headless/drag_commands.h"
 #include "app/headless/drive_commands.h"
 #include "app/headless/paint_commands.h"
 #include "app/headless/walk_commands.h"
@@ -64,6 +65,7 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     headless::Runner runner(options, [](Game& g) { game::register_game(g); });
     // The same script commands as --headless: a script that drives runs in a window too.
     headless::register_drive_commands(runner);
+    headless::register_drag_commands(runner);
     headless::register_walk_commands(runner);
     headless::register_paint_commands(runner);
     // A run refused on its data folder (another copy holds it, or there is no safe one)
@@ -166,6 +168,8 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     while (!game.quit_requested()) {
         const InputFrame in = window->poll_events();
         if (in.quit_requested) game.app().quit();
+        // Focus lost or minimised: the game hears of a pause; back in use: of the resume.
+        if (in.paused && *in.paused != game.paused()) game.set_paused(*in.paused);
         if (in.resized) {
             set_screen(*in.resized);
             governor.reset();

@@ -216,7 +216,14 @@ void SceneFrameBuilder::add_interface(Game& game, FrameDescription& f) {
         const Vec2 px{t->viewport_position.x * screen.x + t->pixel_offset.x,
                       (1.0f - t->viewport_position.y) * screen.y - t->pixel_offset.y};
         const Vec2 at = ui.screen_to_reference(px);
-        text.rect = ReferenceRect{at.x - 400, at.y - text.font_size, 800, text.font_size * 2};
+        // A legacy text has no box of its own: it is centred on its place, two font sizes
+        // high for each of its lines.
+        const auto lines = static_cast<float>(1 + std::count(t->text.begin(), t->text.end(), '\n'));
+        text.rect = ReferenceRect{at.x - t->box_width / 2, at.y - text.font_size * lines,
+                                  t->box_width, text.font_size * 2 * lines};
+        // Too wide a line is drawn smaller, down to 3/5 of its size.
+        text.fit = true;
+        text.min_font_size = std::max(12.0f, text.font_size * 0.6f);
         text.align = align(t->align);
         text.colour = rgba(t->color);
         f.ui.emplace_back(text);

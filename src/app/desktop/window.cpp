@@ -236,6 +236,29 @@ void Window::close_controller() {
 
 // ---- events -----------------------------------------------------------------------------
 
+std::optional<bool> WindowActivity::apply(int window_event) {
+    const bool before = paused();
+    switch (window_event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = true;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimized_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            minimized_ = false;
+            break;
+        default:
+            return std::nullopt;
+    }
+    if (paused() == before) return std::nullopt;
+    return paused();
+}
+
 InputFrame Window::poll_events() {
     InputFrame in;
     int win_w = 1;
@@ -270,6 +293,7 @@ InputFrame Window::poll_events() {
                     in.resized = drawable_size();
                 }
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) in.quit_requested = true;
+                if (auto paused = activity_.apply(e.window.event)) in.paused = paused;
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {

@@ -99,6 +99,24 @@ struct InputFrame {
     std::optional<glm::ivec2> resized;   ///< new drawable size in pixels, if it changed
     /// Fingers held besides the primary one after the events: id and reference position.
     std::vector<std::pair<std::int64_t, glm::vec2>> extra_touches;
+    /// The application was paused (true: focus lost or minimised) or resumed (false:
+    /// focused and shown again) by these events; unset when that did not change.
+    std::optional<bool> paused;
+};
+
+/// Whether the window is in use: it has the focus and is not minimised. The game is paused
+/// while it is not (the saved game is written, reminders are scheduled), as a phone game
+/// is when it goes to the background.
+class WindowActivity {
+public:
+    /// Takes one SDL window event id (SDL_WINDOWEVENT_*); the new pause state when it
+    /// changed, else nothing.
+    std::optional<bool> apply(int window_event);
+    bool paused() const { return !focused_ || minimized_; }
+
+private:
+    bool focused_ = true;
+    bool minimized_ = false;
 };
 
 /// The window and its GL context. Owns the SDL video and controller subsystems.
@@ -150,6 +168,7 @@ private:
     glm::vec2 pointer_position_{0.0f};
     std::vector<std::string> keys_held_;
     std::map<std::int64_t, glm::vec2> extra_fingers_;
+    WindowActivity activity_;
     int msaa_samples_ = 0;
     bool vsync_ = false;
     bool video_ready_ = false;

@@ -17,6 +17,25 @@
 
 namespace mr::headless {
 
+bool is_loopback_service_url(std::string_view url) {
+    std::string_view rest;
+    for (std::string_view scheme : {"http://", "https://"}) {
+        if (url.size() > scheme.size() && iequals(url.substr(0, scheme.size()), scheme))
+            rest = url.substr(scheme.size());
+    }
+    if (rest.empty()) return false;
+    // host[:port], nothing else: no user part ("127.0.0.1:80@elsewhere" is elsewhere).
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    const std::string_view host = authority.substr(0, authority.find(':'));
+    const std::string_view port =
+        host.size() < authority.size() ? authority.substr(host.size() + 1) : std::string_view();
+    if (host.size() < authority.size() && port.empty()) return false;
+    for (char c : port) {
+        if (c < '0' || c > '9') return false;
+    }
+    return host == "127.0.0.1" || iequals(host, "localhost");
+}
+
 std::filesystem::path default_data_dir() {
     return choose_data_folder(data_folder_sources()).folder;
 }
@@ -55,7 +74,16 @@ Runner::Runner(RunOptions options, const std::function<void(Game&)>& setup)
     if (startup_error_.empty()) config.data_dir = options_.data_dir;
     config.seed = options_.seed;
     config.echo_log = options_.echo_log;
+    config.service_url = options_.service_url;
     auto app = std::make_unique<LocalAppServices>(config.data_dir);
+    // The system language, as the locale names it (the first of these that is set).
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* locale = std::getenv(var);
+        if (locale && *locale) {
+            app->set_system_language(language_of_locale(locale));
+            break;
+        }
+    }
     app_ = app.get();
     config.app = std::move(app);
     game_ = std::make_unique<Game>(std::move(config));
@@ -161,6 +189,10 @@ bool Runner::quit() const {
 
 bool Runner::step() {
     if (!quit()) game_->frame(kFrameTime);
+    // Web requests started in this frame end (finished, failed or timed out) before the
+    // next one: a run does not depend on how fast the computer or the server is. Their
+    // results reach the game in the next frame, as in a window.
+    if (game_->has_http()) game_->http().finish_all();
     if (trace_.is_open()) check_sounds();
     if (quit() && !quit_traced_) {
         // However the quit came (the game's own "Yes", or the script), components hear

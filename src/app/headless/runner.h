@@ -44,7 +44,13 @@ struct RunOptions {
     /// The game's calendar clock at start, in seconds since 1970-01-01 UTC; unset: the
     /// computer's clock.
     std::optional<std::int64_t> date;
+    /// Where the online services are (--service-url); empty: none, the game starts
+    /// offline. Headless runs accept only loopback addresses (is_loopback_service_url).
+    std::string service_url;
 };
+
+/// True for an http or https address on 127.0.0.1 or localhost (any port and path).
+bool is_loopback_service_url(std::string_view url);
 
 /// What a command did.
 struct Outcome {

@@ -15,6 +15,7 @@
 
 #include "app/desktop/display_fixture.h"
 #include "app/desktop/scene_frame.h"
+#include "app/headless/drag_commands.h"
 #include "app/headless/runner.h"
 #include "level/level_builder.h"
 #include "platform/game.h"
@@ -39,6 +40,8 @@ void PrintTo(const ScreenCase& c, std::ostream* os) {
 }
 
 const ScreenCase kScreens[] = {
+    // The start-up screen, visited again (the game left it in its first frame, offline).
+    {"startup", "load SampleScene\nframes 3\nexpect-scene SampleScene\n", ""},
     {"splash", "load Splash\nframes 3\n", ""},
     {"language_screen", "load SelectLanguage\nframes 3\n", ""},
     {"loading", "load Loading\nframes 3\n", ""},
@@ -47,6 +50,11 @@ const ScreenCase kScreens[] = {
     {"menu", "load Menu\nframes 3\npress ClaimBtn\nwait 2\n", ""},
     {"settings", "load Menu\nframes 3\npress ClaimBtn\nwait 2\npress SettingsButton\nwait 1\n",
      "SettingsPanel"},
+    {"puzzle", "load Puzzle\nframes 3\n", ""},
+    {"puzzle_done",
+     "load FoxPuzzle\nframes 2\npress CloseBtn\ndrag 1 Place1\ndrag 2 Place2\ndrag 3 Place3\n"
+     "drag 4 Place4\ndrag 5 Place5\nwait 1.2\n",
+     ""},
     {"quit_dialog", "load Menu\nframes 3\npress ClaimBtn\nwait 2\nkey back\nframes 3\n",
      "QuitPanel"},
     {"level_list", "set UnlockedLevels 12\nload LevelSelection\nframes 3\n", ""},
@@ -143,6 +151,7 @@ TEST_P(ScreenTextRender, EveryTextStaysInItsBoxWithEveryGlyph) {
     o.data_dir = data_;
     o.echo_log = false;
     runner_ = std::make_unique<headless::Runner>(o, setup_game);
+    headless::register_drag_commands(*runner_);
     const std::string script =
         "set SelectedLanguage " + std::to_string(language) + "\n" + screen.script;
     std::ostringstream out, err;

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -241,6 +242,40 @@ TEST_F(WindowTest, ExpectingSoftwareOpensLikeTheProbe) {
     EXPECT_EQ(window_->msaa_samples(), probed);
     if (software) {
         EXPECT_EQ(window_->msaa_samples(), 0);
+    }
+}
+
+TEST(WindowActivity, PausedWhileUnfocusedOrMinimisedAndResumedOnlyWhenBoth) {
+    // Each step: an SDL window event and the pause change it gives (-1: none).
+    struct Step {
+        int event;
+        int change;
+    };
+    const std::vector<std::vector<Step>> sequences{
+        {{SDL_WINDOWEVENT_FOCUS_LOST, 1}, {SDL_WINDOWEVENT_FOCUS_GAINED, 0}},
+        {{SDL_WINDOWEVENT_MINIMIZED, 1}, {SDL_WINDOWEVENT_RESTORED, 0}},
+        // Minimising takes the focus too: one pause, and one resume once both are back.
+        {{SDL_WINDOWEVENT_FOCUS_LOST, 1},
+         {SDL_WINDOWEVENT_MINIMIZED, -1},
+         {SDL_WINDOWEVENT_RESTORED, -1},
+         {SDL_WINDOWEVENT_FOCUS_GAINED, 0}},
+        {{SDL_WINDOWEVENT_FOCUS_GAINED, -1},
+         {SDL_WINDOWEVENT_MOVED, -1},
+         {SDL_WINDOWEVENT_FOCUS_LOST, 1},
+         {SDL_WINDOWEVENT_FOCUS_LOST, -1}},
+    };
+    for (std::size_t s = 0; s < sequences.size(); ++s) {
+        SCOPED_TRACE("sequence " + std::to_string(s));
+        WindowActivity activity;
+        for (const Step& step : sequences[s]) {
+            const std::optional<bool> got = activity.apply(step.event);
+            if (step.change < 0) {
+                EXPECT_FALSE(got.has_value()) << step.event;
+            } else {
+                ASSERT_TRUE(got.has_value()) << step.event;
+                EXPECT_EQ(*got, step.change == 1) << step.event;
+            }
+        }
     }
 }
 

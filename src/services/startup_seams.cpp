@@ -1,0 +1,66 @@
+#include "services/startup_seams.h"
+
+#include "frontend/screen_language.h"
+#include "platform/game.h"
+#include "platform/text_table.h"
+#include "state/keys.h"
+
+#if __has_include("services/quillon_lib_handler.h")
+#include "services/quillon_lib_handler.h"
+#endif
+
+namespace mr::game {
+
+void start_network(Game& game, std::string_view handler) {
+    game.log().infof("{}.Initialize(): not in this build; skipped", handler);
+}
+
+#if __has_include("services/quillon_lib_handler.h")
+// The native bridge of the service object.
+std::optional<std::string> bridge_architecture(Game& game) {
+    QuillonLibHandler_Quillon* bridge = QuillonLibHandler_Quillon::Instance(game);
+    if (!bridge) return std::nullopt;
+    return bridge->GetArchitecture();
+}
+
+bool bridge_show_update_dialog(Game& game, const std::string& message, const std::string& yes,
+                               const std::string& no) {
+    QuillonLibHandler_Quillon* bridge = QuillonLibHandler_Quillon::Instance(game);
+    if (!bridge) return false;
+    bridge->ShowAlertDialog(message, yes, no, NativeDialogType::UPDATEPOPUP);
+    return true;
+}
+
+bool bridge_load_web_view(Game& game) {
+    QuillonLibHandler_Quillon* bridge = QuillonLibHandler_Quillon::Instance(game);
+    if (!bridge) return false;
+    bridge->LoadWebView();
+    return true;
+}
+#else
+// A build without the native bridge: the start-up goes on without it.
+std::optional<std::string> bridge_architecture(Game&) {
+    return std::nullopt;
+}
+
+bool bridge_show_update_dialog(Game&, const std::string&, const std::string&, const std::string&) {
+    return false;
+}
+
+bool bridge_load_web_view(Game&) {
+    return false;
+}
+#endif
+
+std::string startup_text(Game& game, std::string_view key, std::string_view fallback) {
+    const TextTable& table = text_table(game);
+    const int language = game.prefs().get_int(keys::kSelectedLanguage);
+    if (language >= 1 && static_cast<std::size_t>(language) <= table.language_count()) {
+        if (const std::string* t = table.find(key, static_cast<std::size_t>(language - 1)))
+            return *t;
+    }
+    if (const std::string* t = table.find(key, 0)) return *t;
+    return std::string(fallback);
+}
+
+}  // namespace mr::game
