@@ -19,6 +19,7 @@
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "scenes/driver_setup.h"
+#include "services/analytics_handler.h"
 #include "services/service_components.h"
 #include "services/startup.h"
 #include "state/keys.h"
@@ -46,6 +47,7 @@ void register_game(Game& game) {
     types.add<ButtonAnims>("ButtonAnims");
     register_level_components(types);
     register_service_components(types);
+    register_analytics_components(types);
     register_menu_components(types);
     register_frame_components(types);
     register_garage_components(types);

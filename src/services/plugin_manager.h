@@ -64,6 +64,12 @@ public:
     void LoadNextScene();
     void OnDataLoaded();
 
+    // --- page reports, forwarded to AnalyticsHandler_Quillon (nothing without it) -----
+    void SetReachedPage(int page);
+    void SetReachedPage(const std::string& page);
+    void SetReachedPage(int page, int levelNo);
+    void SetReachedPage(const std::string& page, int levelNo);
+
     /// Writes the default record to the log (common record first); nothing calls it in a run.
     void CreateDefaultServerJSON();
 

@@ -3,6 +3,7 @@
 #include "frontend/screen_language.h"
 #include "platform/game.h"
 #include "platform/text_table.h"
+#include "services/analytics_handler.h"
 #include "state/keys.h"
 
 #if __has_include("services/quillon_lib_handler.h")
@@ -12,6 +13,12 @@
 namespace mr::game {
 
 void start_network(Game& game, std::string_view handler) {
+    if (handler == "FacebookHandler_Quillon") {
+        if (FacebookHandler_Quillon* social = FacebookHandler_Quillon::Instance(game)) {
+            social->Initialize();
+            return;
+        }
+    }
     game.log().infof("{}.Initialize(): not in this build; skipped", handler);
 }
 
