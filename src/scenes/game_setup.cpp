@@ -47,7 +47,7 @@ void register_game(Game& game) {
     types.add<ButtonAnims>("ButtonAnims");
     register_level_components(types);
     register_service_components(types);
-    register_analytics_components(types);
+    register_house_components(types);
     register_menu_components(types);
     register_frame_components(types);
     register_garage_components(types);

@@ -8,6 +8,7 @@
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "services/instance.h"
+#include "services/quillon_ad_handler.h"
 
 namespace mr::game {
 
@@ -214,12 +215,13 @@ void GameAnalytics_Handler_Quillon::TrackCustomEvent(std::string_view name, int 
     write_line(game(), e);
 }
 
-void register_analytics_components(ComponentTypes& types) {
+void register_house_components(ComponentTypes& types) {
     types.add<AnalyticsHandler_Quillon>("AnalyticsHandler_Quillon");
     types.add<CrashlyticsHandler_Quillon>("CrashlyticsHandler_Quillon");
     types.add<FacebookHandler_Quillon>("FacebookHandler_Quillon");
     types.add<PlatformAnalyticsHandler_Quillon>("PlatformAnalyticsHandler_Quillon");
     types.add<GameAnalytics_Handler_Quillon>("GameAnalytics_Handler_Quillon");
+    types.add<QuillonAdHandler_Quillon>("QuillonAdHandler_Quillon");
 }
 
 }  // namespace mr::game

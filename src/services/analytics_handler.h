@@ -123,7 +123,7 @@ private:
     bool started_ = false;
 };
 
-/// Registers the analytics handlers' component types.
-void register_analytics_components(ComponentTypes& types);
+/// Registers the component types of the page reports and the house ad.
+void register_house_components(ComponentTypes& types);
 
 }  // namespace mr::game

@@ -4,6 +4,7 @@
 #include "platform/game.h"
 #include "platform/text_table.h"
 #include "services/analytics_handler.h"
+#include "services/quillon_ad_handler.h"
 #include "state/keys.h"
 
 #if __has_include("services/quillon_lib_handler.h")
@@ -13,6 +14,12 @@
 namespace mr::game {
 
 void start_network(Game& game, std::string_view handler) {
+    if (handler == "QuillonAdHandler_Quillon") {
+        if (QuillonAdHandler_Quillon* house = QuillonAdHandler_Quillon::Instance(game)) {
+            house->Initialize();
+            return;
+        }
+    }
     if (handler == "FacebookHandler_Quillon") {
         if (FacebookHandler_Quillon* social = FacebookHandler_Quillon::Instance(game)) {
             social->Initialize();
