@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,8 +10,10 @@
 #include <vector>
 
 #include "platform/asset_dir.h"
+#include "services/menu_ad_handler.h"
 #include "services/startup_fixture.h"
 #include "services_server.h"
+#include "state/game_data_handler.h"
 #include "state/keys.h"
 
 namespace mr::game {
@@ -119,6 +122,15 @@ protected:
         std::ofstream(content_ / "CommonData.json", std::ios::trunc) << common;
     }
     static std::filesystem::path cache(StartupGame& g) { return g.data_dir() / "quillon_ad.jpg"; }
+    // Through the base scene to the launch screen, closing the house ad when it is up.
+    static bool reach_splash(StartupGame& g) {
+        if (!g.run_until_scene("BaseScene", 30)) return false;
+        g.frames(3);
+        if (MenuAdHandler_Quillon* menu = MenuAdHandler_Quillon::Instance(g.game());
+            menu && menu->MenuAdShown())
+            menu->Close();
+        return g.run_until_scene("Splash", 2);
+    }
 
     std::filesystem::path content_;
     std::string image_;
@@ -127,7 +139,7 @@ protected:
 
 TEST_F(HouseAdOnline, FirstRunDownloadsSameDayReusesAnotherGameDownloadsAgain) {
     StartupGame g(server_->url());
-    ASSERT_TRUE(g.run_until_scene("Splash", 30));
+    ASSERT_TRUE(reach_splash(g));
     EXPECT_EQ(server_->requests(Route::housead), 1);
     EXPECT_TRUE(read_all(cache(g)) == image_) << "the cached image is the served one";
     EXPECT_FALSE(std::filesystem::exists(g.data_dir() / "quillon_ad.jpg.part"));
@@ -138,12 +150,12 @@ TEST_F(HouseAdOnline, FirstRunDownloadsSameDayReusesAnotherGameDownloadsAgain) {
               "com.morningroute.harbourferry");
 
     g.restart();
-    ASSERT_TRUE(g.run_until_scene("Splash", 30));
+    ASSERT_TRUE(reach_splash(g));
     EXPECT_EQ(server_->requests(Route::housead), 1) << "the same day: no request";
 
     set_package("com.morningroute.citytram");
     g.restart();
-    ASSERT_TRUE(g.run_until_scene("Splash", 30));
+    ASSERT_TRUE(reach_splash(g));
     EXPECT_EQ(server_->requests(Route::housead), 2);
     EXPECT_EQ(g.game().prefs().get_string(keys::kPreviousPkg.name), "com.morningroute.citytram");
 }
@@ -205,6 +217,56 @@ TEST(HouseAdLink, TheSchemeOfTheLinkIsKept) {
         }
         EXPECT_EQ(fetched, c.requested != nullptr);
         EXPECT_FALSE(other_scheme);
+    }
+}
+
+}  // namespace
+}  // namespace mr::game
+
+namespace mr::game {
+namespace {
+
+// The base scene after the start-up: the house ad when its image is good, and every way on
+// reaches the next scene once with the saved game loaded.
+TEST_F(HouseAdOnline, GoodImageShowsThePanelAndCloseGoesOnOnce) {
+    StartupGame g(server_->url());
+    ASSERT_TRUE(g.run_until_scene("BaseScene", 30));
+    g.frames(3);
+    MenuAdHandler_Quillon* menu = MenuAdHandler_Quillon::Instance(g.game());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->MenuAdShown()) << "the panel is up";
+    EXPECT_GT(menu->menuAdWidth, 0);
+    menu->OnAdClick();
+    menu->Close();
+    menu->Close();  // a second close, or a resume after it, leaves nothing more
+    g.frames(2);
+    EXPECT_EQ(g.scene(), "Splash");
+    EXPECT_EQ(std::count(g.scenes().begin(), g.scenes().end(), "Splash"), 1);
+    EXPECT_TRUE(GameDataHandler::Instance(g.game())->GameData) << "the record is loaded";
+}
+
+TEST_F(HouseAdOnline, BrokenOversizedOrMissingImageLeavesWithoutAHouseAd) {
+    struct Case {
+        const char* name;
+        std::string image;  // what the server serves; empty: 404
+    };
+    std::string wide = image_;
+    wide[16] = 0, wide[17] = 0, wide[18] = 0x13, wide[19] = static_cast<char>(0x88);
+    const Case cases[] = {
+        {"broken", "not an image at all"}, {"declared too wide", wide}, {"missing", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.image.empty()) {
+            std::filesystem::remove(content_ / "quillon_ad.jpg");
+        } else {
+            std::ofstream(content_ / "quillon_ad.jpg", std::ios::binary | std::ios::trunc)
+                << c.image;
+        }
+        StartupGame g(server_->url());
+        ASSERT_TRUE(g.run_until_scene("Splash", 30));
+        g.frames(2);
+        EXPECT_EQ(std::count(g.scenes().begin(), g.scenes().end(), "Splash"), 1);
+        EXPECT_TRUE(GameDataHandler::Instance(g.game())->GameData);
     }
 }
 
