@@ -183,6 +183,7 @@ void BusSelection::update() {
         }
     }
     if (game().input().back_pressed()) {
+        game().input().take_back();
         game().scenes().load(scene_names::kLevelSelection);
         return;
     }

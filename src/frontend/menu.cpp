@@ -139,12 +139,14 @@ void Menu::update() {
     if (!game().input().back_pressed()) return;
     if (showing(QuitObj)) return;
     if (showing(settingspanel)) {
+        game().input().take_back();
         click();
         invoke("HideSettingsPanel", kPanelDelay);
         return;
     }
     // On the main panel the back key asks whether to quit.
     if (QuitObj && showing(menupanel)) {
+        game().input().take_back();
         click();
         show(QuitObj, true);
     }

@@ -172,12 +172,12 @@ void DriverDoorOpen::update() {
             show(Popupobj, false);
             time.set_time_scale(1);
             invoke("MakeSecondTrue", kSecondPopup);
-            back_key_closed_popup(game());
+            game().input().take_back();
         } else if (showing(Level2Obj)) {
             show(Level2Obj, false);
             time.set_time_scale(1);
             invoke("CanClick", kPauseAllowed);
-            back_key_closed_popup(game());
+            game().input().take_back();
         }
     }
     // The first frame after the intro shot: the first pop-up.

@@ -38,13 +38,4 @@ std::string playable_level(Game& game, const std::string& wanted) {
     return std::string(kStandInLevel);
 }
 
-void back_key_closed_popup(Game& game) {
-    game.shared<DriverBackKey>().closed_popup_frame = game.time().frame_index();
-}
-
-bool back_key_was_used(Game& game) {
-    const auto f = game.shared<DriverBackKey>().closed_popup_frame;
-    return f != 0 && f == game.time().frame_index();
-}
-
 }  // namespace mr::game

@@ -36,15 +36,4 @@ std::string level_after_driver(Game& game);
 /// stand-in level "TestLevel" is played instead.
 std::string playable_level(Game& game, const std::string& wanted);
 
-/// The back key of the running frame as the driver scene's pop-ups used it.
-struct DriverBackKey {
-    /// Frame (Time::frame_index) in which the back key closed a pop-up; 0 for none.
-    std::uint64_t closed_popup_frame = 0;
-};
-
-/// Notes that this frame's back key closed a pop-up.
-void back_key_closed_popup(Game& game);
-/// True when this frame's back key closed a pop-up.
-bool back_key_was_used(Game& game);
-
 }  // namespace mr::game

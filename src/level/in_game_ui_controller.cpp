@@ -88,8 +88,9 @@ void InGameUiController::update() {
 
 void InGameUiController::late_update() {
     // After every update, so that a pop-up that took this press has said so.
-    if (!game().input().back_pressed() || back_key_used(game())) return;
+    if (!game().input().back_pressed() || game().input().back_taken()) return;
     if (read_value(prefs(), log(), keys::kCanClickPause, &pause_fault_) != flag::kYes) return;
+    game().input().take_back();
     if (showing(PauseObj))
         close_pause();
     else

@@ -11,16 +11,6 @@ namespace {
 constexpr std::string_view kPluginManager = "PluginManager";
 }  // namespace
 
-void use_back_key(Game& game) {
-    game.shared<BackKeyShared>().used_in_frame = game.time().frame_index();
-}
-
-bool back_key_used(const Game& game) {
-    // shared() makes the value on first use; reading through a const game must not.
-    return const_cast<Game&>(game).shared<BackKeyShared>().used_in_frame ==
-           game.time().frame_index();
-}
-
 std::string played_level_scene(Game& game) {
     if (const LevelRules* rules = LevelRules::find(game); rules && rules->level >= kFirstLevel)
         return level_scene(rules->level);
@@ -29,15 +19,8 @@ std::string played_level_scene(Game& game) {
 
 void call_plugin_manager(Game& game, std::string_view operation) {
     GameObject* manager = game.find(kPluginManager);
-    if (manager) {
-        for (const auto& c : manager->components()) {
-            if (c->has_operation(operation)) {
-                c->call(operation);
-                return;
-            }
-        }
-    }
-    game.log().infof("No service object; {} skipped", operation);
+    if (!manager || !manager->send_message(operation))
+        game.log().infof("No service object; {} skipped", operation);
 }
 
 }  // namespace mr::game

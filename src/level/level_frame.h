@@ -1,8 +1,8 @@
 #pragma once
 // What the level's frame (pop-ups, countdown, HUD, objective page) shares: the scene a
-// level plays as, the back key's use within a frame, showing and hiding by reference, and
-// calls to the service object.
+// level plays as, the back key's use within a frame, and calls to the service object.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,17 +14,6 @@ class GameObject;
 }  // namespace mr
 
 namespace mr::game {
-
-/// Per game: the frame in which a pop-up took the back key, so that the same press does
-/// not also open or close the pause panel.
-struct BackKeyShared {
-    std::uint64_t used_in_frame = 0;
-};
-
-/// Marks this frame's back-key press as used (by a pop-up that it closed).
-void use_back_key(Game& game);
-/// True when a pop-up already used this frame's back-key press.
-bool back_key_used(const Game& game);
 
 /// The scene the running level plays as: "Level" + N for a level whose rules give a number
 /// (a numbered level, or the test level playing the chosen level), else the scene's own

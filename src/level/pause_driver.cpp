@@ -25,8 +25,9 @@ void PauseDriver::set_panel(bool open) {
 }
 
 void PauseDriver::late_update() {
-    if (!game().input().back_pressed() || back_key_was_used(game())) return;
+    if (!game().input().back_pressed() || game().input().back_taken()) return;
     if (prefs().get_int(std::string(keys::kPauseClick.name)) != flag::kYes) return;
+    game().input().take_back();
     set_panel(!showing(PauseObj));
 }
 

@@ -266,7 +266,7 @@ void PopUpManager::back_key() {
         closed = false;
     }
     // The press that closed a pop-up does not also open or close the pause panel.
-    if (closed) use_back_key(game());
+    if (closed) game().input().take_back();
 }
 
 void PopUpManager::resume_play() {

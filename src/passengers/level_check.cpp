@@ -125,7 +125,10 @@ void RefusedLevel::start() {
 }
 
 void RefusedLevel::update() {
-    if (game().input().back_pressed()) BackToMenu();
+    if (game().input().back_pressed()) {
+        game().input().take_back();
+        BackToMenu();
+    }
 }
 
 void RefusedLevel::BackToMenu() {

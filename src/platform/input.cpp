@@ -53,6 +53,8 @@ void Input::release_all() {
 }
 
 void Input::begin_frame() {
+    back_left_over_ = back_pressed() && !back_taken_;
+    back_taken_ = false;
     pointer_down_ = pointer_up_ = false;
     down_.clear();
     up_.clear();

@@ -40,6 +40,15 @@ public:
     bool key_up(std::string_view name) const { return up_.contains(std::string(name)); }
     /// The back key went down this frame.
     bool back_pressed() const { return key_down("back"); }
+    /// A screen acted on this frame's back key (closed a pop-up, paused, went back a
+    /// screen): one press is one action, so whatever listens to the back key only as a
+    /// last resort (the offer to leave the game) leaves it alone.
+    void take_back() { back_taken_ = back_pressed(); }
+    bool back_taken() const { return back_taken_; }
+    /// The back key went down in the previous frame and no screen acted on it: what
+    /// listens as a last resort reads it here, one frame late, after every screen of that
+    /// frame has had its turn whatever the order the components ran in.
+    bool back_left_over() const { return back_left_over_; }
     /// An analogue axis ("steer" -1..1, "throttle" 0..1, "brake" 0..1, "stick_y" -1 up
     /// .. 1 down); 0 when unset.
     float axis(std::string_view name) const;
@@ -89,6 +98,7 @@ private:
     };
     std::deque<Event> queue_;
     bool pointer_down_ = false, pointer_held_ = false, pointer_up_ = false;
+    bool back_taken_ = false, back_left_over_ = false;
     Vec2 pointer_pos_{0, 0};
     std::unordered_set<std::string> held_, down_, up_;
     std::unordered_map<std::string, float> axes_;

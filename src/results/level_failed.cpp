@@ -96,7 +96,10 @@ void LevelFailed::show_reason(int reason) {
 }
 
 void LevelFailed::update() {
-    if (game().input().back_pressed()) game().scenes().load(scene_names::kLevelSelection);
+    if (game().input().back_pressed()) {
+        game().input().take_back();
+        game().scenes().load(scene_names::kLevelSelection);
+    }
 }
 
 Sequence LevelFailed::ButtonsIn() {

@@ -18,6 +18,7 @@
 #include "passengers/passengers_components.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
+#include "results/level_complete.h"
 #include "scenes/driver_setup.h"
 #include "services/analytics_handler.h"
 #include "services/service_components.h"
@@ -50,6 +51,7 @@ void register_game(Game& game) {
     register_house_components(types);
     register_menu_components(types);
     register_frame_components(types);
+    register_level_complete_components(types);
     register_garage_components(types);
     register_passengers_components(types);
 
@@ -70,6 +72,8 @@ void register_game(Game& game) {
     scenes.add("SqurrielPuzzle", from_file("scenes/puzzle_squirrel.json"));
     // The driver walk-in and the level failed screen.
     register_driver_and_level_failed(game);
+    // Level results.
+    scenes.add(std::string(scene_names::kLevelComplete), from_file("scenes/level_complete.json"));
     // The start-up scenes go in front: the game starts in "SampleScene".
     register_startup(game);
 }

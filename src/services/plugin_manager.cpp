@@ -9,6 +9,7 @@
 #include "services/instance.h"
 #include "services/internet_handler.h"
 #include "services/main_thread.h"
+#include "services/quillon_lib_handler.h"
 #include "services/server_data.h"
 #include "services/server_data_handler.h"
 #include "services/service_settings.h"
@@ -60,6 +61,28 @@ PluginManager::PluginManager() {
             log().info("PluginManager: no AnalyticsHandler_Quillon; page report skipped");
         }
     });
+    bind("ShowToast", [this](const Value& v) { ShowToast(value_text(v)); });
+    bind("ShowLoading", [this] { ShowLoading(); });
+    bind("DismissLoading", [this] { DismissLoading(); });
+    bind("NativeShare", [this](const Value& v) { NativeShare(value_int(v)); });
+}
+
+void PluginManager::ShowToast(const std::string& message) {
+    if (auto* bridge = QuillonLibHandler_Quillon::Instance(game())) bridge->ShowToast(message);
+}
+
+void PluginManager::ShowLoading() {
+    if (auto* bridge = QuillonLibHandler_Quillon::Instance(game())) bridge->ShowLoading();
+}
+
+void PluginManager::DismissLoading() {
+    if (auto* bridge = QuillonLibHandler_Quillon::Instance(game())) bridge->DismissLoading();
+}
+
+void PluginManager::NativeShare(int kind) {
+    if (kind < 0 || kind > static_cast<int>(game::NativeShare::COMMON)) return;
+    if (auto* bridge = QuillonLibHandler_Quillon::Instance(game()))
+        bridge->NativeSharing(static_cast<game::NativeShare>(kind));
 }
 
 void PluginManager::load(FieldReader& r) {

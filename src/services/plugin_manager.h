@@ -69,6 +69,12 @@ public:
     void SetReachedPage(const std::string& page);
     void SetReachedPage(int page, int levelNo);
     void SetReachedPage(const std::string& page, int levelNo);
+    // --- the native bridge's wrappers: nothing without the bridge ---------------------
+    void ShowToast(const std::string& message);
+    void ShowLoading();
+    void DismissLoading();
+    /// `kind` as the bridge's NativeShare value (0 Facebook to 4 the system's chooser).
+    void NativeShare(int kind);
 
     /// Writes the default record to the log (common record first); nothing calls it in a run.
     void CreateDefaultServerJSON();

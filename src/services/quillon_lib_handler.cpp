@@ -120,7 +120,9 @@ void QuillonLibHandler_Quillon::update() {
             log().infof("native answer {} for \"{}\" found no receiver", a.method, a.receiver);
     }
     if (NativeLibrary* lib = port.library()) lib->update();
-    if (game().input().back_pressed()) on_back_key();
+    // The offer to leave answers only a back key no screen used (a pop-up closed, the
+    // pause panel opened, a screen went back): one press, one action.
+    if (game().input().back_left_over()) on_back_key();
 }
 
 void QuillonLibHandler_Quillon::on_application_pause(bool paused) {

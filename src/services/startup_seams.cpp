@@ -7,9 +7,7 @@
 #include "services/quillon_ad_handler.h"
 #include "state/keys.h"
 
-#if __has_include("services/quillon_lib_handler.h")
 #include "services/quillon_lib_handler.h"
-#endif
 
 namespace mr::game {
 
@@ -29,8 +27,8 @@ void start_network(Game& game, std::string_view handler) {
     game.log().infof("{}.Initialize(): not in this build; skipped", handler);
 }
 
-#if __has_include("services/quillon_lib_handler.h")
-// The native bridge of the service object.
+// The native bridge of the service object (absent in scenes built without it: the start-up
+// goes on).
 std::optional<std::string> bridge_architecture(Game& game) {
     QuillonLibHandler_Quillon* bridge = QuillonLibHandler_Quillon::Instance(game);
     if (!bridge) return std::nullopt;
@@ -51,20 +49,6 @@ bool bridge_load_web_view(Game& game) {
     bridge->LoadWebView();
     return true;
 }
-#else
-// A build without the native bridge: the start-up goes on without it.
-std::optional<std::string> bridge_architecture(Game&) {
-    return std::nullopt;
-}
-
-bool bridge_show_update_dialog(Game&, const std::string&, const std::string&, const std::string&) {
-    return false;
-}
-
-bool bridge_load_web_view(Game&) {
-    return false;
-}
-#endif
 
 std::string startup_text(Game& game, std::string_view key, std::string_view fallback) {
     const TextTable& table = text_table(game);

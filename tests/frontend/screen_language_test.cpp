@@ -124,7 +124,10 @@ TEST(ScreenLanguageTest, EveryScreenWritesTheChosenLanguageIntoEveryKeyedLabel) 
     const std::vector<Screen> screens{{"Splash", EnglishTexts::table},
                                       {"Loading", EnglishTexts::table},
                                       {"Menu", EnglishTexts::scene},
-                                      {"SelectLanguage", EnglishTexts::scene}};
+                                      {"SelectLanguage", EnglishTexts::scene},
+                                      // the level's frame: pop-ups, HUD, pause panel
+                                      {"TestLevel", EnglishTexts::scene},
+                                      {"IntroLevel", EnglishTexts::scene}};
     for (const Screen& s : screens) {
         for (int language = 0; language <= 11; ++language) {
             SCOPED_TRACE(std::string(s.scene) + " language " + std::to_string(language));

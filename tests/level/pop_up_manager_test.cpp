@@ -408,3 +408,73 @@ TEST(MakeLevelFailTest, FailsAfter31SecondsOfPlayEvenWhileTheLevelIsBeingComplet
 
 }  // namespace
 }  // namespace mr::game
+
+namespace mr::game {
+namespace {
+
+using testing::FrameTest;
+
+// A stand-in for the service object: records the operations called on it.
+class ServiceRecorder : public Component {
+public:
+    ServiceRecorder() {
+        for (const char* op : {"RequestInterstitial", "RequestRewardedVideoAd", "ShowInterstialAd"})
+            bind(op, [this, op] { calls.push_back(op); });
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(TestLevelFrame, AdsArePreloadedAtLevelStartAndShownByThePauseButtonWhenTheServiceExists) {
+    game.scenes().registry().add("Level3", [](Game& g) {
+        g.create_object("PluginManager").add_component<ServiceRecorder>();
+        SceneFileLoader(g).load_file("levels/test_level.json");
+    });
+    boot("Level3");
+    auto& service = *game.find("PluginManager")->get_component<ServiceRecorder>();
+    EXPECT_EQ(service.calls,
+              (std::vector<std::string>{"RequestInterstitial", "RequestRewardedVideoAd"}));
+    press("Okbtn2");
+    press("Pause");
+    press("Resume");
+    EXPECT_EQ(service.calls,
+              (std::vector<std::string>{"RequestInterstitial", "RequestRewardedVideoAd",
+                                        "ShowInterstialAd", "RequestInterstitial"}));
+}
+
+TEST_F(TestLevelFrame, WithoutTheServiceTheCallsAreSkippedAndTheButtonsStillWork) {
+    boot("TestLevel");
+    EXPECT_TRUE(logged("No service object; RequestInterstitial skipped"));
+    press("Okbtn2");
+    press("Pause");
+    EXPECT_TRUE(shown("PauseObj"));
+    EXPECT_TRUE(logged("No service object; ShowInterstialAd skipped"));
+}
+
+// Pieces are sized on the 1280 x 800 reference screen: a canvas picture gets that size (the
+// canvas stretches it to the window), a legacy screen texture its window pixels.
+TEST(GuiTextureSizer, CanvasPicturesTakeTheReferenceSizeScreenTexturesTheirWindowPixels) {
+    Game g(FrameTest::config());
+    g.set_screen_size(1920, 1200);
+    g.scenes().registry().add("Level4", [](Game&) {});
+    ASSERT_TRUE(g.boot("Level4"));
+    GameObject& canvas = g.create_object("Canvas");
+    canvas.add_component<Canvas>();
+    GameObject& frame = g.create_object("Frame", &canvas);
+    frame.add_component<Image>();
+    GameObject& legacy = g.create_object("Legacy");
+    legacy.add_component<ScreenTexture>().pixel_inset = Rect{300, 200, 10, 10};
+    GameObject& text = g.create_object("Text");
+    text.add_component<ScreenText>();
+    auto& manager = g.create_object("PopUpManager").add_component<PopUpManager>();
+    manager.GuiTextureSizer(&frame, 782, 518);
+    manager.GuiTextureSizer(&legacy, 782, 518);
+    EXPECT_EQ(frame.get_component<Image>()->size, Vec2(782, 518));
+    EXPECT_EQ(legacy.get_component<ScreenTexture>()->pixel_inset,
+              (Rect{0, 0, 782.0f / 1280 * 1920, 518.0f / 800 * 1200}));
+    manager.GuiTextureSizer(&text, 10, 10);
+    EXPECT_TRUE(g.log().contains("\"Text\" has no picture to size"));
+    manager.GuiTextureSizer(Ref<GameObject>(), 10, 10);  // a piece the level lacks
+}
+
+}  // namespace
+}  // namespace mr::game

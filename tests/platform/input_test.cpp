@@ -89,6 +89,32 @@ TEST(Input, AFingerTappedBetweenFramesIsHeldForOneFrame) {
     EXPECT_EQ(in.extra_touches(), std::vector<Vec2>{Vec2(1160, 660)});
 }
 
+// The back key a screen took is gone for the last-resort listener of the next frame; one
+// nobody took is left over for exactly one frame.
+TEST(Input, ABackKeyNoScreenTookIsLeftOverForOneFrame) {
+    for (bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "taken" : "not taken");
+        Input in;
+        in.feed_key_down("back");
+        in.begin_frame();
+        EXPECT_TRUE(in.back_pressed());
+        EXPECT_FALSE(in.back_left_over());
+        if (taken) in.take_back();
+        EXPECT_EQ(in.back_taken(), taken);
+        in.feed_key_up("back");
+        in.begin_frame();
+        EXPECT_FALSE(in.back_taken());
+        EXPECT_EQ(in.back_left_over(), !taken);
+        in.begin_frame();
+        EXPECT_FALSE(in.back_left_over());
+    }
+    // Taking a back key that was not pressed takes nothing.
+    Input in;
+    in.begin_frame();
+    in.take_back();
+    EXPECT_FALSE(in.back_taken());
+}
+
 TEST(Rect, EmptyRectanglesHoldNothingAndMirroredOnesHoldTheirArea) {
     struct Case {
         const char* name;

@@ -165,6 +165,31 @@ TEST_F(BridgeTest, BackKeyOfflineAsksToExitAndYesQuits) {
     EXPECT_TRUE(game_->quit_requested());
 }
 
+// A screen that acts on the back key (closes its pop-up, pauses, goes back a screen).
+class BackKeyScreen final : public Component {
+public:
+    void update() override {
+        if (game().input().back_pressed()) game().input().take_back();
+    }
+};
+
+// One press is one action: a back key a screen used does not also offer to leave the game,
+// offline (the exit dialog) or online (the exit page).
+TEST_F(BridgeTest, ABackKeyAScreenUsedOffersNoWayOut) {
+    start();
+    game_->create_object("Screen").add_component<BackKeyScreen>();
+    frames(1);  // the screen starts
+    for (bool online : {false, true}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        set_online(online);
+        back_key();
+        back_key();
+        EXPECT_TRUE(calls("showAlertDialog").empty());
+        EXPECT_TRUE(calls("showWebView").empty());
+        EXPECT_FALSE(bridge_->isWebViewShown);
+    }
+}
+
 TEST_F(BridgeTest, BackKeyOnlineTogglesTheExitPageExceptInTheStartUpScenes) {
     start();
     set_online(true);

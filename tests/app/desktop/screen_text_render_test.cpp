@@ -1,7 +1,7 @@
-// Every front-end screen, the driver walk-in's and the level failed screen drawn in every
-// language in a real window: each label's text lands inside its rectangle, no character is
-// drawn as the missing-glyph box, a panel's texts stay inside the panel's frame, and no two
-// texts run into each other.
+// Every front-end screen, the driver walk-in's, the level failed and the level complete
+// screens drawn in every language in a real window: each label's text lands inside its
+// rectangle, no character is drawn as the missing-glyph box, a panel's texts stay inside
+// the panel's frame, and no two texts run into each other.
 
 #include <gtest/gtest.h>
 
@@ -82,6 +82,43 @@ const ScreenCase kScreens[] = {
     {"native_exit_panel", "load NativeStandIns\nframes 3\nonline\nkey back\nframes 2\n",
      "NativeExitPage"},
     {"refused_level", "load RefusedLevelProbe\nframes 3\n", ""},
+    // The level's frame: the pop-ups of the test level (played as level 16: three stops,
+    // two schools) and of the tutorial, and the pause panel over the HUD.
+    {"level_objective", "set SelectedLevel 16\nload TestLevel\nframes 3\n", "Level1PopUp"},
+    {"level_task",
+     "set SelectedLevel 2\nload TestLevel\nframes 3\npress Okbtn2\nframes 2\n"
+     "set TaskPref 2\nframes 2\n",
+     "Level1PopUp1"},
+    {"level_time",
+     "set SelectedLevel 2\nload TestLevel\nframes 3\npress Okbtn2\nframes 2\n"
+     "set TimePopup 2\nframes 2\n",
+     "Level1PopUp2"},
+    {"level_camera",
+     "set SelectedLevel 1\nload TestLevel\nframes 3\npress Okbtn2\nframes 2\n"
+     "set CameraPopUp 2\nframes 2\n",
+     "Level1PopUp3"},
+    {"level_pause",
+     "set SelectedLevel 2\nload TestLevel\nframes 3\npress Okbtn2\nframes 2\npress Pause\n"
+     "frames 2\n",
+     "PausePanel"},
+    {"intro_popup", "load IntroLevel\nframes 3\n", "IntroLevelPopUpFrame"},
+    {"intro_instructions", "load IntroLevel\nframes 3\npress OkBtn\nwait 1.2\n", "popupBg"},
+    {"intro_first_pick_up",
+     "load IntroLevel\nframes 3\npress OkBtn\nwait 1.2\ntap 640 400\nframes 2\n"
+     "set FirstTimePickedUp 2\nframes 2\n",
+     "ChildFrame"},
+    {"level_complete_offer",
+     "set IntroLevelIsDone 1\nset SelectedLevel 3\nset UnlockedLevels 3\nload LevelComplete\n"
+     "wait 1\n",
+     "CongratulationsPage"},
+    {"level_complete_results",
+     "set IntroLevelIsDone 1\nset SelectedLevel 3\nset UnlockedLevels 3\nload LevelComplete\n"
+     "wait 1\npress NoThanks\nframes 2\n",
+     "LevelCompletPage"},
+    {"rate_prompt",
+     "set IntroLevelIsDone 1\nset SelectedLevel 1\nset UnlockedLevels 2\nload LevelComplete\n"
+     "wait 1\npress NoThanks\nframes 2\npress Next\nframes 2\npress RateStar4\nframes 2\n",
+     "RatePanel"},
 };
 
 // Shows the update prompt once the bridge has started.
