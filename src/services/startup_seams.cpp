@@ -3,6 +3,8 @@
 #include "frontend/screen_language.h"
 #include "platform/game.h"
 #include "platform/text_table.h"
+#include "services/analytics_handler.h"
+#include "services/quillon_ad_handler.h"
 #include "state/keys.h"
 
 #include "services/quillon_lib_handler.h"
@@ -10,6 +12,18 @@
 namespace mr::game {
 
 void start_network(Game& game, std::string_view handler) {
+    if (handler == "QuillonAdHandler_Quillon") {
+        if (QuillonAdHandler_Quillon* house = QuillonAdHandler_Quillon::Instance(game)) {
+            house->Initialize();
+            return;
+        }
+    }
+    if (handler == "FacebookHandler_Quillon") {
+        if (FacebookHandler_Quillon* social = FacebookHandler_Quillon::Instance(game)) {
+            social->Initialize();
+            return;
+        }
+    }
     game.log().infof("{}.Initialize(): not in this build; skipped", handler);
 }
 

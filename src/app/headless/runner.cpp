@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/headless/analytics_trace.h"
 #include "app/headless/native_commands.h"
 #include "platform/app_services.h"
 #include "platform/data_folder.h"
@@ -93,6 +94,7 @@ Runner::Runner(RunOptions options, const std::function<void(Game&)>& setup)
     install_builtin_commands();
     install_inspection_commands();
     register_native_commands(*this);
+    register_analytics_trace(*this);
 }
 
 Runner::~Runner() = default;
