@@ -114,4 +114,10 @@ void BM_BuildThirtyStops(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildThirtyStops)->Arg(0)->Arg(1)->ArgName("warm")->Unit(benchmark::kMillisecond);
 
+// The largest numbered level (the most objects of the thirty).
+void BM_BuildLargestLevel(benchmark::State& state) {
+    build(state, "Level29", {});
+}
+BENCHMARK(BM_BuildLargestLevel)->Arg(0)->Arg(1)->ArgName("warm")->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -4,6 +4,12 @@
 //   BM_DrivingGround: ground, a 40-segment road loop, 30 trees and houses, a bus, 20
 //                     obstacles, shadows on; the bus drives round the loop, chase camera.
 //   BM_MenuFrame:     40 interface quads and 25 text labels in several languages.
+//   BM_Scenery/K:     a town of 500 trees and 200 houses along a street grid, a bus and
+//                     the chase camera driving down a street, shadows on. K = 0: the
+//                     built-in composite models; 1: the model files (assets/models/) of
+//                     the same two; 2: the model files, three kinds of tree and of house.
+//                     Repeated meshes are drawn instanced, one draw call per mesh and
+//                     picture (the draw_calls counter), not per tree.
 //   BM_TestGroundScene/P: the game's own "TestGround" with the 3D view at P % of the
 //                     window (P = 0: the window's automatic render scale; the render_scale
 //                     counter is where it settled).
@@ -69,7 +75,7 @@ struct Stage {
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;
 
-    bool open(benchmark::State& state) {
+    bool open(benchmark::State& state, bool model_files = true) {
         if (!has_display()) display = VirtualDisplay::start();
         if (!has_display()) {
             state.SkipWithError("no display and no Xvfb");
@@ -81,6 +87,7 @@ struct Stage {
         window = Window::create(options, log);
         if (window) {
             RendererOptions ro;
+            ro.load_model_files = model_files;
             if (std::getenv("MR_BENCH_NO_SHADOWS")) ro.shadows = false;
             if (const char* z = std::getenv("MR_BENCH_SHADOW_SIZE"))
                 ro.shadow_map_size = std::atoi(z);
@@ -179,6 +186,60 @@ void drive(FrameDescription& frame, int step) {
                                      position + heading * 6.0f + glm::vec3(0, 1.5f, 0), 60.0f);
 }
 
+// 500 trees and 200 houses round a 10 x 10 grid of streets 40 m apart.
+FrameDescription scenery(bool kinds) {
+    FrameDescription frame;
+    MeshInstance ground =
+        thing(Primitive::plane, glm::scale(glm::mat4(1.0f), glm::vec3(500, 1, 500)), glm::vec4(1),
+              "gen:grass");
+    ground.material.texture_repeat = {100, 100};
+    ground.material.casts_shadow = false;
+    frame.meshes.push_back(ground);
+    for (int i = 0; i < 10; ++i) {
+        const float c = -180.0f + 40.0f * static_cast<float>(i);
+        for (bool along_x : {false, true}) {
+            glm::mat4 w = glm::translate(glm::mat4(1.0f),
+                                         along_x ? glm::vec3(0, 0.02f, c) : glm::vec3(c, 0.02f, 0));
+            if (along_x) w = glm::rotate(w, 1.5708f, glm::vec3(0, 1, 0));
+            MeshInstance road = thing(Primitive::plane, glm::scale(w, glm::vec3(8, 1, 400)),
+                                      glm::vec4(1), "gen:road");
+            road.material.texture_repeat = {1, 40};
+            road.material.casts_shadow = false;
+            frame.meshes.push_back(road);
+        }
+    }
+    const char* trees[] = {"tree", "tree_pine", "tree_birch"};
+    const char* houses[] = {"house", "house_2", "house_3"};
+    // Houses face the street on both sides of every block; trees fill the gaps.
+    for (int i = 0; i < 200; ++i) {
+        const int street = i % 10;
+        const int along = i / 10;  // 0..19
+        const float side = (along % 2) ? 1.0f : -1.0f;
+        const glm::vec3 p{-180.0f + 40.0f * static_cast<float>(street) + side * 12.0f, 0.0f,
+                          -190.0f + 19.0f * static_cast<float>(along)};
+        frame.meshes.push_back(
+            model(kinds ? houses[i % 3] : "house", p, side > 0 ? -1.5708f : 1.5708f));
+    }
+    for (int i = 0; i < 500; ++i) {
+        const int street = i % 10;
+        const int along = i / 10;  // 0..49
+        const float side = (along % 2) ? 1.0f : -1.0f;
+        const glm::vec3 p{-180.0f + 40.0f * static_cast<float>(street) + side * 6.5f, 0.0f,
+                          -195.0f + 7.8f * static_cast<float>(along)};
+        frame.meshes.push_back(model(kinds ? trees[i % 3] : "tree", p, static_cast<float>(i)));
+    }
+    frame.meshes.push_back(model("school_bus_1", {0, 0, 0}, 0.0f));  // placed each frame
+    return frame;
+}
+
+// Moves the bus (the last mesh) down the middle street, the chase camera behind it.
+void drive_street(FrameDescription& frame, int step) {
+    const glm::vec3 position{20.0f, 0.0f, -150.0f + static_cast<float>(step % 1200) * 0.25f};
+    frame.meshes.back().world = glm::translate(glm::mat4(1.0f), position);
+    frame.camera = camera_looking_at(position + glm::vec3(0, 5.5f, -14.0f),
+                                     position + glm::vec3(0, 1.5f, 6.0f), 60.0f);
+}
+
 FrameDescription menu_frame() {
     FrameDescription frame;
     frame.clear_colour = {0.1f, 0.15f, 0.3f, 1};
@@ -235,13 +296,15 @@ void present(Stage& stage) {
     stage.window->poll_events();
 }
 
-void run_frames(benchmark::State& state, Stage& stage, FrameDescription& frame, bool driving) {
+void run_frames(benchmark::State& state, Stage& stage, FrameDescription& frame, bool driving,
+                void (*move)(FrameDescription&, int) = nullptr) {
     std::vector<double> ms;
     ms.reserve(kFrames);
     int step = 0;
     for (int i = 0; i < kWarmupFrames; ++i, ++step) {
         const auto start = std::chrono::steady_clock::now();
         if (driving) drive(frame, step);
+        if (move) move(frame, step);
         stage.renderer->draw(frame, stage.window->drawable_size());
         present(stage);
         if (i == 0) state.counters["first_frame_ms"] = ms_since(start);
@@ -249,6 +312,7 @@ void run_frames(benchmark::State& state, Stage& stage, FrameDescription& frame, 
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (driving) drive(frame, step);
+        if (move) move(frame, step);
         stage.renderer->draw(frame, stage.window->drawable_size());
         present(stage);
         ms.push_back(ms_since(start));
@@ -264,6 +328,13 @@ void BM_DrivingGround(benchmark::State& state) {
     if (!stage.open(state)) return;
     FrameDescription frame = driving_ground();
     run_frames(state, stage, frame, true);
+}
+
+void BM_Scenery(benchmark::State& state) {
+    Stage stage;
+    if (!stage.open(state, state.range(0) > 0)) return;
+    FrameDescription frame = scenery(state.range(0) == 2);
+    run_frames(state, stage, frame, false, &drive_street);
 }
 
 void BM_MenuFrame(benchmark::State& state) {
@@ -389,3 +460,10 @@ BENCHMARK(BM_PassengerLevelScene)
 BENCHMARK(BM_MenuScene)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrivingGround)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MenuFrame)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Scenery)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 jobs="${MR_FUZZ_JOBS:-1}"
 build_jobs="${MR_BUILD_JOBS:-4}"
-targets=(${MR_FUZZ_TARGETS:-scene_file level_file prefab_file vehicle_file script game_data_file common_data base_data text_table})
+targets=(${MR_FUZZ_TARGETS:-scene_file level_file prefab_file vehicle_file script game_data_file common_data base_data text_table gltf_file})
 
 bash scripts/setup_fuzz.sh
 cmake --preset fuzz >/dev/null
@@ -37,6 +37,7 @@ seed_files() {
     common_data) echo assets/services/CommonData.txt ;;
     base_data) echo assets/services/BaseData.txt ;;
     text_table) ls assets/text/*.txt ;;
+    gltf_file) ls assets/models/*.glb ;;
   esac
 }
 dictionary() {
@@ -49,6 +50,7 @@ dictionary() {
     game_data_file) echo fuzz/dict/nrbf.dict ;;
     common_data | base_data) echo fuzz/dict/server_data.dict ;;
     text_table) echo fuzz/dict/text.dict ;;
+    gltf_file) echo fuzz/dict/gltf.dict ;;
   esac
 }
 

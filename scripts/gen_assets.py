@@ -6,8 +6,9 @@
 
 Writes assets/splash/ (launch animation frames), assets/ui/ (interface
 pictures), assets/puzzle/ (the animal puzzles' pictures and pieces), assets/audio/
-(effects and music), assets/vehicles/liveries/ (the bus paint schemes) and dist/icons/
-(the program icon for desktop menus). Old files of a group are
+(effects and music), assets/vehicles/liveries/ (the bus paint schemes), assets/models/
+(the 3D models as binary glTF) and dist/icons/ (the program icon for desktop menus).
+Old files of a group are
 removed before it is written again. Needs only the Python 3 standard
 library, and the output is the same, byte for byte, on every run.
 See docs/assets.md for the list of files.
@@ -20,7 +21,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from assetgen import audio, icon, livery, puzzle, splash, ui  # noqa: E402
+from assetgen import audio, icon, livery, models, puzzle, splash, ui  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
 GROUPS = {
@@ -30,6 +31,7 @@ GROUPS = {
     "audio": (audio.generate, os.path.join("assets", "audio")),
     "icon": (icon.generate, os.path.join("dist", "icons")),
     "liveries": (livery.generate, os.path.join("assets", "vehicles", "liveries")),
+    "models": (models.generate, os.path.join("assets", "models")),
 }
 
 

@@ -9,6 +9,7 @@ packages=(
   libglm-dev libcurl4-openssl-dev libcpp-httplib-dev libstb-dev
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libharfbuzz-dev libfontconfig-dev libfribidi-dev
   libnotify-dev
+  libtinygltf-dev
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine
   xvfb xauth mesa-utils libgl1-mesa-dri
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk

@@ -30,6 +30,7 @@
 #include "app/headless/paint_commands.h"
 #include "app/headless/runner.h"
 #include "app/headless/walk_commands.h"
+#include "app/headless/play_commands.h"
 #include "platform/asset_dir.h"
 #include "platform/http_client.h"
 #include "platform/time.h"
@@ -197,6 +198,7 @@ int run_headless(const Args& a) {
     mr::headless::register_drive_commands(runner);
     mr::headless::register_drag_commands(runner);
     mr::headless::register_walk_commands(runner);
+    mr::headless::register_play_commands(runner);
     mr::headless::register_paint_commands(runner);
     return runner.run(std::cout, std::cerr);
 }

@@ -60,6 +60,9 @@ void register_level(Game& game) {
     add_level_scene(game, kTestGroundScene, "levels/test_ground.json");
     add_level_scene(game, kTestLevelScene, "levels/test_level.json");
     add_level_scene(game, std::string(scene_names::kIntroLevel), "levels/intro_level.json");
+    // The numbered levels: "Level1" is written by hand, the others by scripts/gen_levels.py.
+    for (int n = kFirstLevel; n < kFirstLevel + kLevelCount; ++n)
+        add_level_scene(game, level_scene(n), "levels/level" + std::to_string(n) + ".json");
 }
 
 }  // namespace mr::game

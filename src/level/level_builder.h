@@ -16,6 +16,8 @@ inline constexpr const char* kTestGroundScene = "TestGround";
 /// A small level for trying the level frame and the passengers: it plays as the level
 /// number in "SelectedLevel".
 inline constexpr const char* kTestLevelScene = "TestLevel";
+/// How many numbered levels the game has ("Level1" ... "Level30").
+inline constexpr int kLevelCount = 30;
 
 /// Registers the level scenes ("TestGround") after the scenes registered so far.
 void register_level(Game& game);

@@ -20,6 +20,7 @@
 #include "platform/game.h"
 #include "results/level_complete.h"
 #include "scenes/driver_setup.h"
+#include "services/analytics_handler.h"
 #include "services/service_components.h"
 #include "services/startup.h"
 #include "state/keys.h"
@@ -47,6 +48,7 @@ void register_game(Game& game) {
     types.add<ButtonAnims>("ButtonAnims");
     register_level_components(types);
     register_service_components(types);
+    register_house_components(types);
     register_menu_components(types);
     register_frame_components(types);
     register_level_complete_components(types);

@@ -5,6 +5,7 @@
 
 #include "platform/component_types.h"
 #include "platform/game.h"
+#include "services/analytics_handler.h"
 #include "services/instance.h"
 #include "services/internet_handler.h"
 #include "services/main_thread.h"
@@ -52,6 +53,14 @@ PluginManager::PluginManager() {
     bind("LoadNextScene", [this] { LoadNextScene(); });
     bind("OnDataLoaded", [this] { OnDataLoaded(); });
     bind("CreateDefaultServerJSON", [this] { CreateDefaultServerJSON(); });
+    // Scenes report pages by name: a Page number, a page text, or "NAME:LEVEL".
+    bind("SetReachedPage", [this](const Value& v) {
+        if (AnalyticsHandler_Quillon* a = AnalyticsHandler_Quillon::Instance(game())) {
+            a->call("SetReachedPage", v);
+        } else {
+            log().info("PluginManager: no AnalyticsHandler_Quillon; page report skipped");
+        }
+    });
     bind("ShowToast", [this](const Value& v) { ShowToast(value_text(v)); });
     bind("ShowLoading", [this] { ShowLoading(); });
     bind("DismissLoading", [this] { DismissLoading(); });
@@ -293,6 +302,21 @@ void PluginManager::OnDataLoaded() {
     if (TrackInstallsHandler* counter = TrackInstallsHandler::Instance(g)) counter->Initialize();
     if (first_menu_ad(g) == ADS::QUILLON && interstitials_have(g, ADS::ADMOB))
         start_network(g, "AdmobHandler_Quillon");
+}
+
+void PluginManager::SetReachedPage(int page) {
+    if (auto* a = AnalyticsHandler_Quillon::Instance(game()))
+        a->SetReachedPage(static_cast<AnalyticsHandler_Quillon::Page>(page));
+}
+void PluginManager::SetReachedPage(const std::string& page) {
+    if (auto* a = AnalyticsHandler_Quillon::Instance(game())) a->SetReachedPage(page);
+}
+void PluginManager::SetReachedPage(int page, int levelNo) {
+    if (auto* a = AnalyticsHandler_Quillon::Instance(game()))
+        a->SetReachedPage(static_cast<AnalyticsHandler_Quillon::Page>(page), levelNo);
+}
+void PluginManager::SetReachedPage(const std::string& page, int levelNo) {
+    if (auto* a = AnalyticsHandler_Quillon::Instance(game())) a->SetReachedPage(page, levelNo);
 }
 
 void PluginManager::CreateDefaultServerJSON() {

@@ -64,6 +64,11 @@ public:
     void LoadNextScene();
     void OnDataLoaded();
 
+    // --- page reports, forwarded to AnalyticsHandler_Quillon (nothing without it) -----
+    void SetReachedPage(int page);
+    void SetReachedPage(const std::string& page);
+    void SetReachedPage(int page, int levelNo);
+    void SetReachedPage(const std::string& page, int levelNo);
     // --- the native bridge's wrappers: nothing without the bridge ---------------------
     void ShowToast(const std::string& message);
     void ShowLoading();

@@ -5,15 +5,27 @@
 #include "platform/text_table.h"
 #include "services/ads/ad_manager.h"
 #include "services/server_data_handler.h"
+#include "services/analytics_handler.h"
+#include "services/quillon_ad_handler.h"
 #include "state/keys.h"
 
-#if __has_include("services/quillon_lib_handler.h")
 #include "services/quillon_lib_handler.h"
-#endif
 
 namespace mr::game {
 
 void start_network(Game& game, std::string_view handler) {
+    if (handler == "QuillonAdHandler_Quillon") {
+        if (QuillonAdHandler_Quillon* house = QuillonAdHandler_Quillon::Instance(game)) {
+            house->Initialize();
+            return;
+        }
+    }
+    if (handler == "FacebookHandler_Quillon") {
+        if (FacebookHandler_Quillon* social = FacebookHandler_Quillon::Instance(game)) {
+            social->Initialize();
+            return;
+        }
+    }
     AdManager* ads = AdManager::Instance(game);
     if (!ads || handler == "FacebookHandler_Quillon") {
         game.log().infof("{}.Initialize(): not in this build; skipped", handler);
@@ -28,8 +40,8 @@ void start_network(Game& game, std::string_view handler) {
         ads->AdmobRequestInterstitial(RequestPage::Menu_Page);
 }
 
-#if __has_include("services/quillon_lib_handler.h")
-// The native bridge of the service object.
+// The native bridge of the service object (absent in scenes built without it: the start-up
+// goes on).
 std::optional<std::string> bridge_architecture(Game& game) {
     QuillonLibHandler_Quillon* bridge = QuillonLibHandler_Quillon::Instance(game);
     if (!bridge) return std::nullopt;
@@ -50,20 +62,6 @@ bool bridge_load_web_view(Game& game) {
     bridge->LoadWebView();
     return true;
 }
-#else
-// A build without the native bridge: the start-up goes on without it.
-std::optional<std::string> bridge_architecture(Game&) {
-    return std::nullopt;
-}
-
-bool bridge_show_update_dialog(Game&, const std::string&, const std::string&, const std::string&) {
-    return false;
-}
-
-bool bridge_load_web_view(Game&) {
-    return false;
-}
-#endif
 
 std::string startup_text(Game& game, std::string_view key, std::string_view fallback) {
     const TextTable& table = text_table(game);

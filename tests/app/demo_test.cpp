@@ -1,5 +1,6 @@
-// The headless demo that the README's run command falls back to must keep passing, and
-// read well: without a display the notice comes first and a closing line ends it.
+// The headless demo that the README's run command falls back to reads well: without a
+// display the notice comes first and a closing line ends it (the demo script itself passes
+// in shipped_scripts_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -18,17 +19,6 @@ std::string read(const fs::path& p) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-TEST(Demo, HeadlessDemoScriptPasses) {
-    const auto dir = fs::temp_directory_path() / "mr-demo-test";
-    fs::remove_all(dir);
-    const std::string cmd = std::string(MR_BINARY_PATH) + " --headless --data-dir " + dir.string() +
-                            " --script " + MR_DEFAULT_ASSET_DIR + "/scripts/demo.txt > " +
-                            (dir.string() + ".log") + " 2>&1";
-    const int rc = std::system(cmd.c_str());
-    EXPECT_EQ(WEXITSTATUS(rc), 0) << "see " << dir.string() << ".log";
-    fs::remove_all(dir);
 }
 
 TEST(Demo, WithoutADisplayTheNoticeComesFirstAndAClosingLineLast) {

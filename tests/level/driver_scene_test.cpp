@@ -77,10 +77,9 @@ protected:
 
 TEST_F(DriverScene, BuildsCleanlyAndStartsItsLevelLoadingAtOnce) {
     open(1);
-    EXPECT_EQ(fe.errors(), 1u) << fe.error_lines();  // "Level1" is not in the game yet
-    EXPECT_TRUE(logged_error_containing("\"Level1\""));
+    EXPECT_EQ(fe.errors(), 0u) << fe.error_lines();
     ASSERT_NE(door().AsynObj, nullptr);
-    EXPECT_EQ(door().AsynObj->scene_name(), "TestLevel");
+    EXPECT_EQ(door().AsynObj->scene_name(), "Level1");
     EXPECT_FALSE(door().AsynObj->allow_scene_activation);
     EXPECT_TRUE(fe.shown("Bus1"));
     EXPECT_FALSE(fe.shown("Bus2"));
@@ -94,8 +93,8 @@ TEST_F(DriverScene, TheDoorLeadsToTheTutorialFirstAndLaterToTheSelectedLevel) {
     };
     const Case cases[] = {
         {0, 5, "IntroLevel", ""},
-        {1, 4, "TestLevel", "\"Level4\" is not in the game"},
-        {1, -3, "TestLevel", "SelectedLevel"},
+        {1, 4, "Level4", ""},
+        {1, -3, "Level1", "SelectedLevel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.intro_done) + "/" + std::to_string(c.level));
@@ -170,7 +169,7 @@ TEST_F(DriverScene, TheDoorSequenceRunsAtItsTimes) {
     EXPECT_LT(glm::length(driver().transform().position() -
                           fe.game().find_any("BoardingPoint")->transform().position()),
               0.6f);
-    EXPECT_TRUE(fe.run_until_scene("TestLevel", 0.15));
+    EXPECT_TRUE(fe.run_until_scene("Level1", 0.15));
 }
 
 TEST_F(DriverScene, EachBusOpensItsOwnDoors) {

@@ -223,7 +223,7 @@ TEST(LevelRulesFromThePlan, TheTestLevelTakesTheChosenLevelsRules) {
         float time_limit;
         int deliveries;
     };
-    for (const Case c : {Case{1, 1, 150, 1}, Case{25, 25, 375, 3}, Case{17, 17, 285, 2},
+    for (const Case c : {Case{1, 1, 150, 1}, Case{25, 25, 249, 3}, Case{17, 17, 177, 2},
                          Case{0, 0, 150, 1}, Case{31, 0, 150, 1}}) {
         SCOPED_TRACE(c.selected);
         Game g(FrameTest::config());

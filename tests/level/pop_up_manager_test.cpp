@@ -102,9 +102,9 @@ TEST_F(TestLevelFrame, OpensFrozenOnTheObjectiveInTheChosenLanguageWithTheLevels
         const char* time;  // the plan's time limit
     };
     const Case cases[] = {{language::kEnglish, "English", 1, "02:30"},
-                          {language::kArabic, "Arabic", 4, "03:15"},
-                          {language::kJapanese, "Japanese", 16, "04:45"},
-                          {language::kDutch, "Dutch", 30, "06:15"}};
+                          {language::kArabic, "Arabic", 4, "01:58"},
+                          {language::kJapanese, "Japanese", 16, "03:12"},
+                          {language::kDutch, "Dutch", 30, "03:41"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
         Game g(config());

@@ -136,9 +136,9 @@ TEST(LevelFailedTest, RetryLoadsTheLevelHalfASecondAfterThePress) {
         // The tutorial lost before any level was chosen: the tutorial again.
         {0, -1, "IntroLevel", ""},
         {0, 3, "IntroLevel", ""},
-        // Numbered levels the game does not have yet: the stand-in level, logged.
-        {1, 2, "TestLevel", "\"Level2\" is not in the game"},
-        {1, 0, "TestLevel", "SelectedLevel"},
+        // A numbered level; a stored number out of range plays level 1, logged.
+        {1, 2, "Level2", ""},
+        {1, 0, "Level1", "SelectedLevel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.intro_done) + "/" + std::to_string(c.level));

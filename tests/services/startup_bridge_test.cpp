@@ -1,9 +1,7 @@
 // The version check and the update dialog through the native bridge (with the recording
 // library): a different published version asks, "Cancel" goes on at once, "Update" opens
 // the store page and the game goes on when the player comes back; the same version asks
-// nothing. Built once the bridge is part of the game.
-
-#if __has_include("services/quillon_lib_handler.h")
+// nothing.
 
 #include <gtest/gtest.h>
 
@@ -93,5 +91,3 @@ TEST(StartupVersionCheck, TheUpdateDialogAndItsAnswers) {
 
 }  // namespace
 }  // namespace mr::game
-
-#endif

@@ -212,6 +212,8 @@ TEST(StartupTiming, TheStartupAdIsBoundedAndTheNextSceneLoadsOnce) {
         ASSERT_NE(at, std::string::npos);
         base.replace(at, 14, std::string("\"MenuAds\": ") + menu_ads);
         client->set_reply(kHost + "/config/BaseData.json", {200, base, 1});
+        // The house-ad image never answers in time.
+        client->set_reply(kHost + "/ads/quillon_ad.jpg", {200, "late", 100000});
         StartupGame g(kHost, std::move(client));
         // AdMob's start-up interstitial takes longer than the bound.
         ad_networks(g.game())

@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <optional>
 
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+
+#include "app/desktop/gltf_model.h"
+#include "platform/log.h"
 
 // Sections: part helpers · bus · small models (wheel, people, bird, scenery) · library.
 
@@ -694,11 +700,14 @@ std::pair<glm::vec3, glm::vec3> model_bounds(const CompositeModel& model) {
     glm::vec3 lo(std::numeric_limits<float>::max());
     glm::vec3 hi(std::numeric_limits<float>::lowest());
     for (const ModelPart& p : model.parts) {
-        // Unit primitives fit in [-0.5, 0.5]^3, except the capsule which is 2 tall.
+        // Unit primitives fit in [-0.5, 0.5]^3, except the capsule which is 2 tall; a loaded
+        // mesh carries its own bounds.
         const float half_y = p.primitive == Primitive::capsule ? 1.0f : 0.5f;
+        const glm::vec3 a = p.mesh >= 0 ? p.mesh_min : glm::vec3(-0.5f, -half_y, -0.5f);
+        const glm::vec3 b = p.mesh >= 0 ? p.mesh_max : glm::vec3(0.5f, half_y, 0.5f);
         for (int corner = 0; corner < 8; ++corner) {
-            const glm::vec3 c{(corner & 1) ? 0.5f : -0.5f, (corner & 2) ? half_y : -half_y,
-                              (corner & 4) ? 0.5f : -0.5f};
+            const glm::vec3 c{(corner & 1) ? b.x : a.x, (corner & 2) ? b.y : a.y,
+                              (corner & 4) ? b.z : a.z};
             const glm::vec3 w = glm::vec3(p.local * glm::vec4(c, 1.0f));
             lo = glm::min(lo, w);
             hi = glm::max(hi, w);
@@ -734,6 +743,13 @@ ModelLibrary::ModelLibrary() {
 }
 
 void ModelLibrary::add(std::string name, CompositeModel model) {
+    from_file_.erase(name);
+    // A far version replaced by hand is no longer linked to its near one.
+    if (const CompositeModel* replaced = find(name)) {
+        for (auto& [other, m] : models_) {
+            if (m.far == replaced) m.far = nullptr;
+        }
+    }
     models_[std::move(name)] = std::move(model);
 }
 
@@ -744,9 +760,156 @@ const CompositeModel* ModelLibrary::find(std::string_view name) const {
 
 std::vector<std::string> ModelLibrary::names() const {
     std::vector<std::string> out;
-    out.reserve(models_.size());
+    out.reserve(models_.size() + waiting_.size());
     for (const auto& [name, model] : models_) out.push_back(name);
+    for (const auto& [name, path] : waiting_) {
+        if (!models_.count(name)) out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
     return out;
+}
+
+const std::vector<std::string> kFileModels{
+    "school_bus",   "school_bus_1", "school_bus_2", "school_bus_3", "school_bus_4",
+    "school_bus_5", "school_bus_6", "school_bus_7", "school_bus_8", "child",
+    "tree",         "house",        "bus_stop"};
+
+int ModelLibrary::add_mesh(MeshData mesh) {
+    float radius = 0.0f;
+    for (const MeshVertex& v : mesh.vertices) radius = std::max(radius, glm::length(v.position));
+    meshes_.push_back(std::move(mesh));
+    mesh_radii_.push_back(radius);
+    return static_cast<int>(meshes_.size()) - 1;
+}
+
+float ModelLibrary::mesh_radius(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < mesh_radii_.size()
+               ? mesh_radii_[static_cast<std::size_t>(index)]
+               : 0.0f;
+}
+
+bool ModelLibrary::from_file(std::string_view name) const {
+    return from_file_.find(name) != from_file_.end();
+}
+
+bool ModelLibrary::load_file(const std::string& name, const std::filesystem::path& path, Log& log) {
+    const GltfLimits limits;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    std::string error;
+    std::vector<std::uint8_t> bytes;
+    if (ec) {
+        error = "cannot read it (" + ec.message() + ")";
+    } else if (size > limits.max_file_bytes) {
+        error = "file of " + std::to_string(size) + " bytes is over the cap of " +
+                std::to_string(limits.max_file_bytes);
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in && !in.eof()) error = "cannot read it";
+    }
+    std::optional<GltfModel> loaded;
+    if (error.empty()) loaded = parse_glb(bytes, error, limits);
+    if (!loaded) {
+        log.errorf("models: {} is broken ({}); drawing the built-in {}", path.filename().string(),
+                   error, models_.count(name) ? name : std::string("placeholder"));
+        return false;
+    }
+    CompositeModel model;
+    std::vector<int> ids;
+    for (MeshData& mesh : loaded->meshes) ids.push_back(add_mesh(std::move(mesh)));
+    for (GltfPart& p : loaded->parts) {
+        ModelPart part;
+        part.mesh = ids[static_cast<std::size_t>(p.mesh)];
+        part.local = p.local;
+        part.colour = p.colour;
+        part.paintable = p.paintable;
+        part.paint_group = p.paint_group;
+        part.unlit = p.unlit;
+        part.node = std::move(p.node);
+        glm::vec3 lo(std::numeric_limits<float>::max());
+        glm::vec3 hi(std::numeric_limits<float>::lowest());
+        for (const MeshVertex& v : meshes_[static_cast<std::size_t>(part.mesh)].vertices) {
+            lo = glm::min(lo, v.position);
+            hi = glm::max(hi, v.position);
+        }
+        if (lo.x > hi.x) lo = hi = glm::vec3(0.0f);
+        part.mesh_min = lo;
+        part.mesh_max = hi;
+        model.parts.push_back(std::move(part));
+    }
+    models_[name] = std::move(model);
+    from_file_[name] = true;
+    link_far_versions(name);
+    return true;
+}
+
+// Links `name` and its far version (`name`_far) when both came from files: the far one is
+// drawn beyond 20 times the model's radius (a tree about 60 m away, a house 110 m).
+void ModelLibrary::link_far_versions(const std::string& name) {
+    constexpr std::string_view kFar = "_far";
+    const bool is_far = name.size() > kFar.size() && name.ends_with(kFar);
+    const std::string near_name = is_far ? name.substr(0, name.size() - kFar.size()) : name;
+    const std::string far_name = near_name + std::string(kFar);
+    if (!is_far) use(far_name);  // read it now if it is waiting
+    const auto near_it = models_.find(near_name);
+    const auto far_it = models_.find(far_name);
+    if (near_it == models_.end() || far_it == models_.end() || !from_file(near_name) ||
+        !from_file(far_name)) {
+        return;
+    }
+    const auto [lo, hi] = model_bounds(near_it->second);
+    near_it->second.far = &far_it->second;
+    near_it->second.far_distance = 20.0f * 0.5f * glm::length(hi - lo);
+}
+
+// The .glb files of `folder`, sorted; logs the expected models without a file.
+std::vector<std::filesystem::path> ModelLibrary::list_files(const std::filesystem::path& folder,
+                                                            Log& log) const {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (it->path().extension() == ".glb") files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    std::string missing;
+    for (const std::string& name : kFileModels) {
+        const bool found = std::any_of(files.begin(), files.end(),
+                                       [&](const auto& f) { return f.stem() == name; });
+        if (!found) missing += (missing.empty() ? "" : ", ") + name + ".glb";
+    }
+    if (!missing.empty()) {
+        log.errorf("models: {} missing in {}; drawing the built-in models", missing,
+                   folder.filename().string());
+    }
+    return files;
+}
+
+int ModelLibrary::load_directory(const std::filesystem::path& folder, Log& log) {
+    int loaded = 0;
+    for (const std::filesystem::path& file : list_files(folder, log)) {
+        waiting_.erase(file.stem().string());
+        if (load_file(file.stem().string(), file, log)) ++loaded;
+    }
+    return loaded;
+}
+
+void ModelLibrary::load_directory_on_use(const std::filesystem::path& folder, Log& log) {
+    waiting_log_ = &log;
+    for (const std::filesystem::path& file : list_files(folder, log)) {
+        waiting_[file.stem().string()] = file;
+    }
+}
+
+const CompositeModel* ModelLibrary::use(std::string_view name) {
+    if (const auto it = waiting_.find(name); it != waiting_.end()) {
+        const std::filesystem::path path = it->second;
+        const std::string key(name);
+        waiting_.erase(it);
+        if (waiting_log_) load_file(key, path, *waiting_log_);
+    }
+    return find(name);
 }
 
 }  // namespace mr::desktop

@@ -4,6 +4,12 @@
 // types of different length, width, height and axles), "wheel", "child", the children
 // "child_<look>_stand" / "_sit" / "_walk0".."_walk7" (six looks), "driver", "bird",
 // "tree", "house", "bus_stop", "cone". Models face +Z, stand on y = 0, centred in X and Z.
+//
+// Model files: load_directory() reads every `<name>.glb` of a folder (assets/models/, made
+// by scripts/gen_assets.py) and replaces the built-in of that name, or adds a new model
+// (the school, fences, parked cars, more kinds of trees and houses). A built-in whose file
+// is missing or broken stays as it is; each such file is logged once with its reason.
+// `<name>_far.glb` is the far version of `<name>` (CompositeModel::far).
 
 #include <array>
 #include <map>
@@ -11,9 +17,16 @@
 #include <string_view>
 #include <vector>
 
+#include <filesystem>
+
 #include <glm/glm.hpp>
 
 #include "app/desktop/frame_description.h"
+#include "app/desktop/meshes.h"
+
+namespace mr {
+class Log;
+}
 
 namespace mr::desktop {
 
@@ -27,11 +40,20 @@ struct ModelPart {
     /// Material::second_texture (a bus's roof).
     int paint_group = 0;
     bool unlit = false;  ///< shown as-is, without light (lamps)
+    /// A loaded mesh (ModelLibrary::mesh) drawn instead of `primitive`, or -1.
+    int mesh = -1;
+    glm::vec3 mesh_min{0.0f};  ///< that mesh's bounds in its own space
+    glm::vec3 mesh_max{0.0f};
+    std::string node;  ///< name of the model file's node ("door_front"); empty for built-ins
 };
 
 /// A named composite model.
 struct CompositeModel {
     std::vector<ModelPart> parts;  ///< drawn in any order
+    /// The few-polygon version drawn beyond `far_distance` metres from the camera (a model
+    /// file `<name>_far.glb` beside `<name>.glb`), or null.
+    const CompositeModel* far = nullptr;
+    float far_distance = 0.0f;
 };
 
 /// Proportions of a school bus, metres.
@@ -81,11 +103,45 @@ public:
     void add(std::string name, CompositeModel model);
     /// The model of that name, or nullptr.
     const CompositeModel* find(std::string_view name) const;
-    /// Names of all models, sorted.
+    /// Names of all models, sorted (those whose file is still to be read included).
     std::vector<std::string> names() const;
+
+    /// Reads one model file (binary glTF) as model `name`. On failure the model of that
+    /// name stays as it was and the reason is logged; returns whether it loaded.
+    bool load_file(const std::string& name, const std::filesystem::path& path, Log& log);
+    /// Loads every `*.glb` of `folder` (its stem is the model's name). Built-ins meant to
+    /// come from a file (kFileModels) whose file is absent are logged once. Returns the
+    /// number loaded.
+    int load_directory(const std::filesystem::path& folder, Log& log);
+    /// As load_directory(), but each file is read the first time use() asks for its model
+    /// (a window showing only menus reads none). `log` must outlive the library's use.
+    void load_directory_on_use(const std::filesystem::path& folder, Log& log);
+    /// The model of that name, read from its file first if that is still waiting.
+    const CompositeModel* use(std::string_view name);
+    /// Whether model `name` came from a file.
+    bool from_file(std::string_view name) const;
+
+    /// Stores a mesh; its index is what ModelPart::mesh names.
+    int add_mesh(MeshData mesh);
+    /// Loaded meshes, in the order they were added (never removed).
+    const std::vector<MeshData>& meshes() const { return meshes_; }
+    /// Radius round the origin of mesh `index`'s vertices.
+    float mesh_radius(int index) const;
 
 private:
     std::map<std::string, CompositeModel, std::less<>> models_;
+    std::map<std::string, bool, std::less<>> from_file_;
+    std::map<std::string, std::filesystem::path, std::less<>> waiting_;  // read on use()
+    Log* waiting_log_ = nullptr;
+    void link_far_versions(const std::string& name);
+    std::vector<std::filesystem::path> list_files(const std::filesystem::path& folder,
+                                                  Log& log) const;
+    std::vector<MeshData> meshes_;
+    std::vector<float> mesh_radii_;
 };
+
+/// Built-in models the game expects as files under assets/models/ (a missing one is
+/// logged, and the built-in drawn).
+extern const std::vector<std::string> kFileModels;
 
 }  // namespace mr::desktop

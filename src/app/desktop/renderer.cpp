@@ -362,7 +362,9 @@ struct Renderer::Impl {
     GLuint ui_program = 0;
     bool programs_failed = false;  // the 3D programs did not build (logged once)
     bool drawn_once = false;
-    std::array<GpuMesh, kPrimitives.size()> meshes{};
+    // The unit primitives first (in kPrimitives order), then the model files' meshes in
+    // ModelLibrary::meshes() order, uploaded as they appear (sync_meshes()).
+    std::vector<GpuMesh> meshes;
     GLuint instance_buffer = 0;
     GLuint ui_vao = 0;
     GLuint ui_buffer = 0;
@@ -419,6 +421,8 @@ struct Renderer::Impl {
     }
 
     bool build();
+    GpuMesh upload_mesh(const MeshData& data);
+    void sync_meshes();
     void build_shadow_map(int size);
     bool build_3d_programs();
     void fit_shadow_map();
@@ -453,6 +457,46 @@ struct Renderer::Impl {
     }
 };
 
+GpuMesh Renderer::Impl::upload_mesh(const MeshData& data) {
+    GpuMesh m;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &m.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    m.index_count = static_cast<GLsizei>(data.indices.size());
+    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    for (GLuint loc = 3; loc <= 11; ++loc) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribDivisor(loc, 1);
+    }
+    glBindVertexArray(0);
+    return m;
+}
+
+void Renderer::Impl::sync_meshes() {
+    const std::vector<MeshData>& loaded = models.meshes();
+    while (meshes.size() < kPrimitives.size() + loaded.size()) {
+        meshes.push_back(upload_mesh(loaded[meshes.size() - kPrimitives.size()]));
+    }
+}
+
 bool Renderer::Impl::build() {
     // The interface program now; the 3D ones once the first frame is shown (the launch
     // screen is 2D), or when a 3D view comes first.
@@ -463,35 +507,7 @@ bool Renderer::Impl::build() {
     for (std::size_t i = 0; i < kPrimitives.size(); ++i) {
         // Round enough for the game's flat-shaded look, light on a software rasteriser.
         const int segments = kPrimitives[i] == Primitive::cylinder ? 20 : 16;
-        const MeshData data = make_primitive_mesh(kPrimitives[i], segments);
-        GpuMesh& m = meshes[i];
-        glGenVertexArrays(1, &m.vao);
-        glBindVertexArray(m.vao);
-        glGenBuffers(1, &m.vertices);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        glGenBuffers(1, &m.indices);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        m.index_count = static_cast<GLsizei>(data.indices.size());
-        const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-        for (GLuint loc = 3; loc <= 11; ++loc) {
-            glEnableVertexAttribArray(loc);
-            glVertexAttribDivisor(loc, 1);
-        }
+        meshes.push_back(upload_mesh(make_primitive_mesh(kPrimitives[i], segments)));
     }
     glBindVertexArray(0);
 
@@ -650,10 +666,11 @@ GLuint Renderer::Impl::world_texture(const std::string& key) {
 
 void Renderer::Impl::expand_instances(const FrameDescription& frame) {
     items.clear();
-    auto add = [&](Primitive primitive, const glm::mat4& world, glm::vec4 colour, GLuint tex,
-                   bool unlit, glm::vec2 repeat, bool casts_shadow) {
+    // `mesh` indexes `meshes`: a primitive, or kPrimitives.size() + a loaded mesh.
+    auto add = [&](int mesh, const glm::mat4& world, glm::vec4 colour, GLuint tex, bool unlit,
+                   glm::vec2 repeat, bool casts_shadow) {
         DrawItem item{};
-        item.primitive = static_cast<int>(primitive);
+        item.primitive = mesh;
         item.texture = tex;
         item.translucent = colour.a < 0.999f;
         const glm::mat3 linear(world);
@@ -663,7 +680,10 @@ void Renderer::Impl::expand_instances(const FrameDescription& frame) {
         const float scale =
             std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
         item.centre = glm::vec3(world[3]);
-        item.radius = scale * (primitive == Primitive::capsule ? 1.0f : 0.87f);
+        const int loaded = mesh - static_cast<int>(kPrimitives.size());
+        item.radius = scale * (loaded >= 0 ? models.mesh_radius(loaded)
+                               : mesh == static_cast<int>(Primitive::capsule) ? 1.0f
+                                                                              : 0.87f);
         const glm::mat3 normal = glm::transpose(glm::inverse(linear));
         std::memcpy(item.data.model.data(), glm::value_ptr(world), sizeof(float) * 16);
         std::memcpy(item.data.normal.data(), glm::value_ptr(normal), sizeof(float) * 9);
@@ -675,16 +695,21 @@ void Renderer::Impl::expand_instances(const FrameDescription& frame) {
     for (const MeshInstance& mesh : frame.meshes) {
         const Material& m = mesh.material;
         if (mesh.primitive != Primitive::model) {
-            add(mesh.primitive, mesh.world, m.base_colour, world_texture(m.texture), m.unlit,
-                m.texture_repeat, m.casts_shadow);
+            add(static_cast<int>(mesh.primitive), mesh.world, m.base_colour,
+                world_texture(m.texture), m.unlit, m.texture_repeat, m.casts_shadow);
             continue;
         }
-        const CompositeModel* model = models.find(mesh.model);
+        const CompositeModel* model = models.use(mesh.model);
+        if (model && model->far &&
+            glm::distance(glm::vec3(mesh.world[3]), frame.camera.position) > model->far_distance) {
+            model = model->far;  // few polygons where it covers few pixels
+        }
         if (!model) {
             if (unknown_models.insert(mesh.model).second) {
                 log->errorf("renderer: unknown model {}; drawing a placeholder box", mesh.model);
             }
-            add(Primitive::box, mesh.world, {1, 0, 1, 1}, white, true, {1, 1}, false);
+            add(static_cast<int>(Primitive::box), mesh.world, {1, 0, 1, 1}, white, true, {1, 1},
+                false);
             continue;
         }
         for (const ModelPart& part : model->parts) {
@@ -702,10 +727,13 @@ void Renderer::Impl::expand_instances(const FrameDescription& frame) {
                     colour = glm::vec4(glm::vec3(m.paint), part.colour.a);
                 }
             }
-            add(part.primitive, mesh.world * part.local, colour * m.base_colour, picture,
+            const int drawn = part.mesh >= 0 ? static_cast<int>(kPrimitives.size()) + part.mesh
+                                             : static_cast<int>(part.primitive);
+            add(drawn, mesh.world * part.local, colour * m.base_colour, picture,
                 part.unlit || m.unlit, {1, 1}, m.casts_shadow);
         }
     }
+    sync_meshes();  // meshes of model files read during this frame
 }
 
 namespace {
@@ -1170,6 +1198,9 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options, Log& 
             if (t.id) impl.retired_text.push_back(t.id);
         });
     if (!impl.build()) return nullptr;
+    if (options.load_model_files) {
+        impl.models.load_directory_on_use(options.asset_root / "models", log);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glGetIntegerv(GL_SAMPLES, &impl.window_samples);
     return r;

@@ -2,7 +2,8 @@
 // OpenGL 3.3 core renderer of a FrameDescription.
 //
 // Supports:
-//   3D: the unit primitives (generated once), named composite models (ModelLibrary),
+//   3D: the unit primitives (generated once), named composite models (ModelLibrary) and the
+//       meshes of model files (glTF, uploaded once when first drawn),
 //       instanced drawing batched by mesh and texture, view and
 //       shadow-box culling by bounding sphere, per-material colour times texture,
 //       one directional light with ambient, Lambert diffuse and a little Blinn specular,
@@ -48,6 +49,8 @@ struct RendererOptions {
     float shadow_distance = 70.0f;  ///< metres in front of the camera that receive shadows
     std::size_t text_cache_bytes = 32u << 20;  ///< bound of the text texture cache, bytes
     bool force_right_to_left = false;          ///< draw all text right to left (layout testing)
+    /// Replace built-in models by the files of `asset_root`/models (ModelLibrary::load_directory).
+    bool load_model_files = true;
 };
 
 /// Counters of the last draw() call.

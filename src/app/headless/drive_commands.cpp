@@ -30,6 +30,9 @@ constexpr float kStoppedNear = 12.0f;
 constexpr float kOnThePlace = 0.5f;
 // Gap left between the bus's front and a solid target, metres.
 constexpr float kSolidGap = 0.7f;
+// How far inside a target the bus's front stands when it is driven front first, metres.
+constexpr float kFrontInside = 1.0f;
+constexpr float kFrontInsideTolerance = 4.0f;
 
 VehicleController* find_vehicle(Game& game) {
     for (GameObject* o : game.find_all_with_tag(game::level_names::kPlayerTag)) {
@@ -102,6 +105,30 @@ float solid_reach(const GameObject& o, const Vec3& origin) {
 }
 
 Outcome drive_to(Runner& r, const Command& c) {
+    const double timeout = c.args.size() > 1 ? std::strtod(c.args[1].c_str(), nullptr) : 120.0;
+    return drive_bus_to(r, c.args[0], timeout, {});
+}
+
+Outcome expect_near(Runner& r, const Command& c) {
+    Game& game = r.game();
+    if (!game.find(c.args[0])) return Outcome::fail("no active object \"" + c.args[0] + "\"");
+    VehicleController* bus = player_vehicle(r);
+    if (!bus) return Outcome::fail("no active bus (an object tagged \"Player\" with a vehicle)");
+    GameObject* target = game.find(c.args[0]);
+    if (!target) return Outcome::fail("object \"" + c.args[0] + "\" went away");
+    const float want = static_cast<float>(std::strtod(c.args[1].c_str(), nullptr));
+    const float d = ground_distance(bus->transform().position(), target->transform().position());
+    if (d <= want) return Outcome::ok();
+    return Outcome::fail("the bus is " + metres(d) + " from \"" + c.args[0] + "\"");
+}
+
+}  // namespace
+
+Outcome drive_bus_to(Runner& r, const std::string& name, double timeout,
+                     const DriveOptions& options) {
+    struct {
+        std::vector<std::string> args;
+    } c{{name}};
     Game& game = r.game();
     if (!game.find(c.args[0]))
         return Outcome::fail("no active object \"" + c.args[0] + "\" to drive to");
@@ -111,7 +138,6 @@ Outcome drive_to(Runner& r, const Command& c) {
     // Waiting for the bus ran frames: the target is looked up again.
     GameObject* target = game.find(c.args[0]);
     if (!target) return Outcome::fail("object \"" + c.args[0] + "\" went away");
-    const double timeout = c.args.size() > 1 ? std::strtod(c.args[1].c_str(), nullptr) : 120.0;
 
     const Vec3 from = bus->transform().position();
     const Vec3 to = target->transform().position();
@@ -137,6 +163,18 @@ Outcome drive_to(Runner& r, const Command& c) {
         path.back() = stop;
         game.log().infof("drive-to: \"{}\" is solid; the bus stops {} short of it at {}", c.args[0],
                          metres(back), place(stop));
+    } else if (options.front_on_target && path.size() >= 2) {
+        // The bus's front, not its centre, comes to stand on the target (a drop-off zone
+        // counts the front): the centre stops short by the chassis's half length, less a
+        // metre so the front is well inside.
+        Vec3 in = to - path[path.size() - 2];
+        in.y = 0.0f;
+        if (glm::length(in) > 1e-3f) {
+            const float back =
+                std::max(0.0f, bus->physics().def.chassis_half_extents.z - kFrontInside);
+            stop = to - glm::normalize(in) * back;
+            path.back() = stop;
+        }
     }
     bus->drive_by_computer(path, kCruiseSpeed, stop);
 
@@ -163,6 +201,7 @@ Outcome drive_to(Runner& r, const Command& c) {
                                  " away after " + std::to_string(ref->computer_recoveries()) +
                                  " attempts to back off");
         }
+        if (options.each_frame) options.each_frame(r);
         if (!r.step())
             return Outcome::fail("the game quit before the bus reached \"" + c.args[0] + "\"");
         if (!ref || !ref->vehicle())
@@ -191,28 +230,15 @@ Outcome drive_to(Runner& r, const Command& c) {
     // The computer driver counts its distance along the path; where the bus really stands
     // is what the command promises.
     const float off = ground_distance(ref->transform().position(), stop);
-    if (off > kArriveDistance)
+    // Front first, the front has to stand in the target's zone (at least 8 m long), not
+    // the centre on a point: a looser stand is enough.
+    if (off > (options.front_on_target ? kFrontInsideTolerance : kArriveDistance))
         return Outcome::fail("the bus stopped " + metres(off) + " from " +
                              (reach > 0.0f
                                   ? "the place short of \"" + c.args[0] + "\" at " + place(stop)
                                   : "\"" + c.args[0] + "\""));
     return Outcome::ok();
 }
-
-Outcome expect_near(Runner& r, const Command& c) {
-    Game& game = r.game();
-    if (!game.find(c.args[0])) return Outcome::fail("no active object \"" + c.args[0] + "\"");
-    VehicleController* bus = player_vehicle(r);
-    if (!bus) return Outcome::fail("no active bus (an object tagged \"Player\" with a vehicle)");
-    GameObject* target = game.find(c.args[0]);
-    if (!target) return Outcome::fail("object \"" + c.args[0] + "\" went away");
-    const float want = static_cast<float>(std::strtod(c.args[1].c_str(), nullptr));
-    const float d = ground_distance(bus->transform().position(), target->transform().position());
-    if (d <= want) return Outcome::ok();
-    return Outcome::fail("the bus is " + metres(d) + " from \"" + c.args[0] + "\"");
-}
-
-}  // namespace
 
 void register_drive_commands(Runner& runner) {
     runner.add_command("drive-to", CommandShape{1, 2, {1}, false, {}}, drive_to);

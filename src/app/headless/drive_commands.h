@@ -9,9 +9,26 @@
 //
 // The player's bus is the first active object tagged "Player" that has a vehicle.
 
+#include <functional>
+#include <string>
+
 namespace mr::headless {
 
 class Runner;
+struct Outcome;
+
+/// How drive_bus_to drives.
+struct DriveOptions {
+    /// The bus's front comes to stand on the target instead of its centre (a drop-off
+    /// zone counts the bus's front).
+    bool front_on_target = false;
+    /// Runs before every frame of the drive (play-level closes pop-ups here).
+    std::function<void(Runner&)> each_frame;
+};
+
+/// drive-to NAME TIMEOUT, as the command does it, with `options`.
+Outcome drive_bus_to(Runner& runner, const std::string& name, double timeout,
+                     const DriveOptions& options);
 
 /// Adds drive-to and expect-near to `runner`.
 void register_drive_commands(Runner& runner);

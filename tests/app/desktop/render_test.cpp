@@ -221,7 +221,8 @@ TEST_F(DisplayTest, EveryBuiltInModelDrawsWithoutPlaceholder) {
     // magenta of an unknown model never does.
     for (const std::string& name : renderer_->models().names()) {
         FrameDescription frame;
-        const CompositeModel* m = renderer_->models().find(name);
+        const CompositeModel* m = renderer_->models().use(name);
+        ASSERT_TRUE(m) << name;
         const auto [lo, hi] = model_bounds(*m);
         const float extent = glm::length(hi - lo);
         frame.camera = camera_looking_at(glm::vec3(0.7f, 0.5f, 1.0f) * extent + (lo + hi) * 0.5f,
