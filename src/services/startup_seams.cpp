@@ -4,9 +4,9 @@
 #include "platform/game.h"
 #include "platform/text_table.h"
 #include "services/ads/ad_manager.h"
-#include "services/server_data_handler.h"
 #include "services/analytics_handler.h"
 #include "services/quillon_ad_handler.h"
+#include "services/server_data_handler.h"
 #include "state/keys.h"
 
 #include "services/quillon_lib_handler.h"

@@ -25,8 +25,8 @@ class ShippedScript : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ShippedScript, PassesFromAFreshStore) {
     const std::string name = GetParam();
-    const auto dir = fs::temp_directory_path() /
-                     ("mr-script-" + name + "-" + std::to_string(::getpid()));
+    const auto dir =
+        fs::temp_directory_path() / ("mr-script-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     const std::string log = dir.string() + ".log";
     const std::string cmd = std::string(MR_BINARY_PATH) + " --headless --data-dir " + dir.string() +
