@@ -11,6 +11,7 @@
 
 #include "app/headless/drag_commands.h"
 #include "app/headless/runner.h"
+#include "app/headless/script_fixture.h"
 #include "platform/asset_dir.h"
 #include "platform/game.h"
 #include "scenes/game_setup.h"
@@ -20,32 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DragCommands : public ::testing::Test {
+class DragCommands : public ScriptFixture {
 protected:
-    DragCommands() {
-        dir = fs::temp_directory_path() /
-              ("mr-drag-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        RunOptions o;
-        o.data_dir = dir;
-        o.echo_log = false;
-        runner = std::make_unique<Runner>(o, [](Game& g) { game::register_game(g); });
-        register_drag_commands(*runner);
-    }
-    ~DragCommands() override {
-        runner.reset();
-        fs::remove_all(dir);
-    }
-    int run(const std::string& script) {
-        out.str("");
-        err.str("");
-        return runner->run_script(script, out, err);
-    }
-
-    fs::path dir;
-    std::unique_ptr<Runner> runner;
-    std::ostringstream out, err;
+    DragCommands() : ScriptFixture("", register_drag_commands) {}
 };
 
 TEST_F(DragCommands, ThePuzzlesScriptSolvesEveryPuzzle) {

@@ -7,6 +7,7 @@
 
 #include "app/headless/drive_commands.h"
 #include "app/headless/runner.h"
+#include "app/headless/script_fixture.h"
 #include "level/health_for_bus.h"
 #include "platform/game.h"
 #include "platform/game_object.h"
@@ -18,33 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DriveCommands : public ::testing::Test {
+class DriveCommands : public ScriptFixture {
 protected:
-    DriveCommands() {
-        dir = fs::temp_directory_path() / ("mr-drive-test-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        RunOptions o;
-        o.data_dir = dir;
-        o.scene = "TestGround";
-        o.echo_log = false;
-        runner = std::make_unique<Runner>(o, [](Game& g) { game::register_game(g); });
-        register_drive_commands(*runner);
-    }
-    ~DriveCommands() override {
-        runner.reset();
-        fs::remove_all(dir);
-    }
-    int run(const std::string& script) {
-        out.str("");
-        err.str("");
-        return runner->run_script(script, out, err);
-    }
+    DriveCommands() : ScriptFixture("TestGround", register_drive_commands) {}
     static constexpr const char* kOnTheTestGround =
         "set SelectedBusNo 1\nset DriveMode 1\nload TestGround\n";
-
-    fs::path dir;
-    std::unique_ptr<Runner> runner;
-    std::ostringstream out, err;
 };
 
 TEST_F(DriveCommands, DrivesToANamedPointAlongTheRoad) {
@@ -135,29 +114,9 @@ namespace {
 
 // The test level played through the runner: a stop reached with drive-to (the game takes
 // the drive permission away there), boarding, and the school.
-class TestLevelRun : public ::testing::Test {
+class TestLevelRun : public ScriptFixture {
 protected:
-    TestLevelRun() {
-        dir = fs::temp_directory_path() / ("mr-test-level-run-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        RunOptions o;
-        o.data_dir = dir;
-        o.scene = "TestLevel";
-        o.echo_log = false;
-        runner = std::make_unique<Runner>(o, [](Game& g) { game::register_game(g); });
-        register_drive_commands(*runner);
-    }
-    ~TestLevelRun() override {
-        runner.reset();
-        fs::remove_all(dir);
-    }
-    int run(const std::string& script) {
-        err.str("");
-        return runner->run_script(script, out, err);
-    }
-    fs::path dir;
-    std::unique_ptr<Runner> runner;
-    std::ostringstream out, err;
+    TestLevelRun() : ScriptFixture("TestLevel", register_drive_commands) {}
 };
 
 TEST_F(TestLevelRun, ThePlayerPicksUpAtStopAAndDeliversAtSchoolA) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/headless/runner.h"
+#include "app/headless/script_fixture.h"
 #include "app/headless/walk_commands.h"
 #include "platform/game.h"
 #include "scenes/game_setup.h"
@@ -17,32 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WalkCommands : public ::testing::Test {
+class WalkCommands : public ScriptFixture {
 protected:
-    WalkCommands() {
-        dir = fs::temp_directory_path() / ("mr-walk-test-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        RunOptions o;
-        o.data_dir = dir;
-        o.echo_log = false;
-        runner = std::make_unique<Runner>(o, [](Game& g) { game::register_game(g); });
-        register_walk_commands(*runner);
-    }
-    ~WalkCommands() override {
-        runner.reset();
-        fs::remove_all(dir);
-    }
-    int run(const std::string& script) {
-        out.str("");
-        err.str("");
-        return runner->run_script(script, out, err);
-    }
+    WalkCommands() : ScriptFixture("", register_walk_commands) {}
     static constexpr const char* kLaterRun =
         "set IntroLevelIsDone 1\nset SelectedBusNo 5\nload DriverScene\nwait 0.3\n";
-
-    fs::path dir;
-    std::unique_ptr<Runner> runner;
-    std::ostringstream out, err;
 };
 
 TEST_F(WalkCommands, WalksTheDriverWithTheJoystickIntoTheDoor) {
