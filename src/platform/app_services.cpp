@@ -15,6 +15,14 @@ void LocalAppServices::open_url(std::string_view address) {
     if (url_opener_) url_opener_(opened);
 }
 
+void LocalAppServices::set_clipboard_text(std::string_view text) {
+    // Kept here for tests and traces; the window front end writes the desktop's clipboard.
+    clipboard_ = std::string(text);
+    const std::string copy = clipboard_;
+    if (clipboard_listener_) clipboard_listener_(copy);
+    if (clipboard_writer_) clipboard_writer_(copy);
+}
+
 }  // namespace mr
 
 namespace mr {

@@ -23,6 +23,8 @@ public:
     virtual bool online() const = 0;
     /// Opens an address in the system (store page, web page).
     virtual void open_url(std::string_view address) = 0;
+    /// Puts `text` on the system clipboard.
+    virtual void set_clipboard_text(std::string_view text) = 0;
     /// Asks the application to end after this frame.
     virtual void quit() = 0;
     virtual bool quit_requested() const = 0;
@@ -48,6 +50,7 @@ public:
     std::filesystem::path persistent_data_path() const override { return data_dir_; }
     bool online() const override { return online_; }
     void open_url(std::string_view address) override;
+    void set_clipboard_text(std::string_view text) override;
     void quit() override { quit_ = true; }
     bool quit_requested() const override { return quit_; }
     std::string device_model() const override { return device_model_; }
@@ -59,6 +62,17 @@ public:
     void set_online(bool online) { online_ = online; }
     void set_version(std::string v) { version_ = std::move(v); }
     void set_system_language(std::string l) { system_language_ = std::move(l); }
+    void set_device_model(std::string m) { device_model_ = std::move(m); }
+    /// The last text put on the clipboard ("" before any).
+    const std::string& clipboard_text() const { return clipboard_; }
+    /// Called for every text put on the clipboard (the trace listens here).
+    void set_clipboard_listener(std::function<void(const std::string&)> fn) {
+        clipboard_listener_ = std::move(fn);
+    }
+    /// Called after the listener: the window front end hands the text to the desktop here.
+    void set_clipboard_writer(std::function<void(const std::string&)> fn) {
+        clipboard_writer_ = std::move(fn);
+    }
     /// Every address opened so far.
     const std::vector<std::string>& opened_urls() const { return opened_; }
     /// Called for every opened address (the trace listens here).
@@ -77,6 +91,9 @@ private:
     std::vector<std::string> opened_;
     std::function<void(const std::string&)> url_listener_;
     std::function<void(const std::string&)> url_opener_;
+    std::string clipboard_;
+    std::function<void(const std::string&)> clipboard_listener_;
+    std::function<void(const std::string&)> clipboard_writer_;
     bool online_ = true;
     bool quit_ = false;
     bool keep_screen_on_ = false;

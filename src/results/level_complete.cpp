@@ -33,8 +33,9 @@ constexpr float kStarDrop = 5.0f;
 // Service object operations and their arguments.
 constexpr std::string_view kShowRewardedVideoAd = "ShowRewardedVideoAd";
 constexpr int kRevivePlacement = 0;
-constexpr std::string_view kShowInterstialAd = "ShowInterstialAd";
 constexpr std::string_view kNativeShare = "NativeShare";
+constexpr std::string_view kShowRatePopUp = "ShowRatePopUp";
+constexpr std::string_view kShowSharePopUp = "ShowSharePopUp";
 constexpr int kShareFacebook = 0;
 constexpr int kShareCommon = 4;
 
@@ -80,7 +81,6 @@ LevelComplete::LevelComplete() {
     bind("GetCashWatchVideo", [this] { GetCashWatchVideo(); });
     bind("ClickNoThanks", [this] { ClickNoThanks(); });
     bind("WatchVideoSuccess", [this] { WatchVideoSuccess(); });
-    bind("ShowAd", [this] { ShowAd(); });
     bind("Share", [this] { Share(); });
     bind("Fshare", [this] { Fshare(); });
     bind("MoreGames", [this] { MoreGames(); });
@@ -237,14 +237,23 @@ void LevelComplete::ClickNoThanks() {
     show(obj_CongratulationsPage, false);
     show(obj_Particles, false);
     show(obj_LevelCompletPage, true);
+    offer_rate_and_share();
+}
+
+void LevelComplete::offer_rate_and_share() {
+    // Once per visit, over the results page: the service object's rate and share dialogs
+    // for the level just won (the configuration lists the levels). Never after the
+    // tutorial, and no rate dialog on a visit whose "Next" opens the rate prompt.
+    if (offered_ || tutorial_) return;
+    offered_ = true;
+    const std::int32_t level = prefs().get_int(keys::kSelectedLevel);
+    if (prefs().get_int(keys::kUnlockedLevels) != kRatePromptAt)
+        call_service_object(game(), kShowRatePopUp, level, "the rate dialog");
+    call_service_object(game(), kShowSharePopUp, level, "the share dialog");
 }
 
 void LevelComplete::WatchVideoSuccess() {
     ClickNoThanks();
-}
-
-void LevelComplete::ShowAd() {
-    call_service_object(game(), kShowInterstialAd, {}, "the interstitial");
 }
 
 void LevelComplete::Share() {

@@ -92,8 +92,6 @@ public:
     void ClickNoThanks();
     /// After a watched video: the results page.
     void WatchVideoSuccess();
-    /// Asks the service object for an interstitial.
-    void ShowAd();
     /// Sharing through the service object: any app, or the social network.
     void Share();
     void Fshare();
@@ -112,8 +110,10 @@ private:
     /// when the switch is refused.
     bool leave(std::string_view scene);
     void pay();
+    void offer_rate_and_share();
 
     bool tutorial_ = false;
+    bool offered_ = false;
 };
 
 }  // namespace mr::game

@@ -15,7 +15,6 @@ namespace mr::game {
 namespace {
 // The service object that survives scene switches, and its operations the screen calls.
 constexpr std::string_view kServiceObject = "PluginManager";
-constexpr std::string_view kInterstitial = "ShowInterstialAd";
 constexpr std::string_view kMoreGames = "MoreGames";
 
 constexpr float kGrow = 0.3f;
@@ -34,7 +33,6 @@ LevelFailed::LevelFailed() {
     bind("FailedFunctions", [this](const Value& v) { FailedFunctions(value_text(v)); });
     bind("HomePage", [this] { HomePage(); });
     bind("RetryPage", [this] { RetryPage(); });
-    bind("ShowAd", [this] { ShowAd(); });
 }
 
 std::string LevelFailed::message_name(int language, int variant, int reason) {
@@ -65,7 +63,6 @@ void LevelFailed::load(FieldReader& r) {
 }
 
 void LevelFailed::start() {
-    invoke("ShowAd", kAdDelay);
     Audio = set_up_screen_music(*this, BgAudio, "Level failed screen");
     RandomNum = game().random().range(0, 2);
 
@@ -153,10 +150,6 @@ void LevelFailed::RetryPage() {
         // Never a dead page: the button can be pressed again.
         if (btn_retry) btn_retry->interactable = true;
     }
-}
-
-void LevelFailed::ShowAd() {
-    call_service(game(), kInterstitial);
 }
 
 void register_level_failed_components(ComponentTypes& types) {

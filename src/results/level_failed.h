@@ -1,9 +1,9 @@
 #pragma once
 // The level failed screen ("LevelFailed"): why the level was lost ("LevelFailCond" 1 the
 // time ran out, 2 the bus was wrecked) with its panel and one of two messages drawn from
-// the game's random numbers, the title in the player's language, the menu music, an
-// interstitial through the service object, the three buttons animated in, and Home,
-// Retry ("IntroLevel" while the tutorial is not done), "moregames" and the back key.
+// the game's random numbers, the title in the player's language, the menu music, the three
+// buttons animated in, and Home, Retry ("IntroLevel" while the tutorial is not done),
+// "moregames" and the back key. The panel asks for an interstitial (AdstoShowLFandLC).
 
 #include <array>
 #include <string>
@@ -29,8 +29,6 @@ public:
         "Eng", "Arb", "Jpn", "Frnch", "Fin", "Ger", "Ita", "Nor", "Swe", "Dut"};
     /// Seconds from a press of Home or Retry to the scene switch.
     static constexpr double kPressDelay = 0.5;
-    /// Seconds from the screen's start to the interstitial.
-    static constexpr double kAdDelay = 0.2;
 
     /// The three buttons' pictures, animated in at start.
     Ref<GameObject> home, moregames, retry;
@@ -61,8 +59,6 @@ public:
     void HomePage();
     /// Loads the level to play again (see the file comment).
     void RetryPage();
-    /// Asks the service object, when there is one, for an interstitial.
-    void ShowAd();
     /// The entry animation of the buttons.
     Sequence ButtonsIn();
 

@@ -22,7 +22,9 @@
 #include "scenes/driver_setup.h"
 #include "services/analytics_handler.h"
 #include "services/service_components.h"
+#include "services/social_components.h"
 #include "services/startup.h"
+#include "services/login_handler.h"
 #include "state/keys.h"
 
 namespace mr::game {
@@ -54,6 +56,8 @@ void register_game(Game& game) {
     register_level_complete_components(types);
     register_garage_components(types);
     register_passengers_components(types);
+    // Sharing, rating, social logins, push, the result pages' interstitials.
+    register_social_components(types);
 
     // Build order (the start-up scenes are put in front of these at the end).
     SceneRegistry& scenes = game.scenes().registry();
@@ -74,6 +78,8 @@ void register_game(Game& game) {
     register_driver_and_level_failed(game);
     // Level results.
     scenes.add(std::string(scene_names::kLevelComplete), from_file("scenes/level_complete.json"));
+    // The login scene: reached by name only.
+    scenes.add(std::string(kLoginScene), from_file("scenes/login_scene.json"));
     // The start-up scenes go in front: the game starts in "SampleScene".
     register_startup(game);
 }

@@ -155,18 +155,6 @@ void CrashlyticsHandler_Quillon::TrackCustomEvent(std::string_view name, int lev
     write_line(game(), e);
 }
 
-FacebookHandler_Quillon* FacebookHandler_Quillon::Instance(Game& game) {
-    return instance_of<FacebookHandler_Quillon>(game);
-}
-FacebookHandler_Quillon::FacebookHandler_Quillon() {
-    bind("Initialize", [this] { Initialize(); });
-}
-void FacebookHandler_Quillon::awake() {
-    set_instance(game(), *this);
-}
-void FacebookHandler_Quillon::Initialize() {
-    initialized_ = true;
-}
 void FacebookHandler_Quillon::LogEvent(std::string_view name) {
     if (!initialized_) return;
     nlohmann::json e = event("FacebookHandler_Quillon", "app_event", name);

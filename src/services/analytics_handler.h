@@ -25,6 +25,7 @@
 
 #include "platform/component.h"
 #include "platform/listeners.h"
+#include "services/facebook_handler.h"
 
 namespace mr {
 class ComponentTypes;
@@ -81,22 +82,6 @@ public:
     void awake() override;
     void TrackCustomEvent(std::string_view name);
     void TrackCustomEvent(std::string_view name, int level);
-};
-
-/// Social library's app events; reported only once the library is initialised.
-class FacebookHandler_Quillon final : public Component {
-public:
-    static FacebookHandler_Quillon* Instance(Game& game);
-    FacebookHandler_Quillon();
-    void awake() override;
-    /// Starts the social library (on the desktop a local stand-in that is ready at once).
-    void Initialize();
-    bool IsInitialized() const { return initialized_; }
-    void LogEvent(std::string_view name);
-    void LogEvent(std::string_view name, int level);
-
-private:
-    bool initialized_ = false;
 };
 
 /// The platform's own analytics: custom events with integer parameters.

@@ -11,6 +11,8 @@ namespace mr::game {
 
 namespace {
 constexpr const char* kOverlayFile = "prefabs/native_overlay.json";
+constexpr std::string_view kShareTextKey = "ShareText";
+constexpr std::string_view kShareCopiedToast = "Copied to the clipboard: paste it to share the game";
 constexpr std::string_view kToast = "NativeToast", kAlert = "NativeAlert",
                            kExitPanel = "NativeExitPanel";
 
@@ -38,6 +40,11 @@ std::string_view native_text_key(std::string_view text) {
         {"No", "No"},
         {"Update", "NativeUpdate"},
         {"Cancel", "NativeCancel"},
+        // Sharing, rating and the store
+        {"Please Rate this game", "NativeRateQuestion"},
+        {"Rate US", "NativeRateUs"},
+        {"Share", "NativeShareButton"},
+        {"Copied to the clipboard: paste it to share the game", "NativeShareCopied"},
     };
     for (const auto& [t, key] : kKeys) {
         if (t == text) return key;
@@ -87,13 +94,28 @@ bool DesktopNativeLibrary::call(const NativeCall& c) {
     } else if (m == "CancelNotification") {
         const auto id = static_cast<std::int32_t>(arg_number(c, 0));
         std::erase_if(scheduled_, [&](const Notification& n) { return n.id == id; });
+    } else if (m == "nativeIntentShare") {
+        share_to_clipboard(arg(c, 0));
     } else if (m == "createNotificationChannel" || m == "showLoading" || m == "dismissLoading" ||
-               m == "nativeIntentShare" || m == "hideIcon" || m == "unHideIcon") {
+               m == "hideIcon" || m == "unHideIcon") {
         log.infof("Native {}: recorded (nothing to do on the desktop)", m);
     } else {
         log.errorf("Native library: no method {}", m);
     }
     return false;
+}
+
+void DesktopNativeLibrary::share_to_clipboard(const std::string& link) {
+    // No share sheet on the desktop: the invitation and the link go to the clipboard, for
+    // the player to paste where they like, and a toast says so.
+    const TextTable& table = text_table(game_);
+    std::string invitation = table.text(kShareTextKey, language_index());
+    if (invitation.empty()) invitation = table.text(kShareTextKey, 0);
+    game_.app().set_clipboard_text(invitation.empty() ? link : invitation + "\n" + link);
+    game_.log().info("Sharing: the invitation and the link are on the clipboard");
+    show_text("NativeToastText", kShareCopiedToast);
+    if (GameObject* t = part(kToast)) t->set_active(true);
+    toast_until_ = game_.time().unscaled_time() + kToastSeconds;
 }
 
 void DesktopNativeLibrary::update() {

@@ -8,6 +8,8 @@
 //   showWebView, hide..  panel stands in for it, answering "close", "no", "rateit"
 //   isAppInstalled       false: no phone apps on the desktop
 //   nativeShare          the target app is not installed: answers OnShareAppNotFound
+//   nativeIntentShare    the invitation ("ShareText") and the link go to the clipboard, and a
+//                        toast says so
 //   SetNotification      kept until due, then shown through the desktop's notification
 //                        service when the front end gives one (set_desktop_notifier),
 //                        recorded in the log otherwise; CancelNotification drops it
@@ -76,6 +78,7 @@ private:
     void localize(GameObject& panel);
     std::size_t language_index() const;
     void post(std::string method, std::string argument);
+    void share_to_clipboard(const std::string& link);
 
     Game& game_;
     Ref<GameObject> overlay_;

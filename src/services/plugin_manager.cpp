@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <optional>
+#include <variant>
 
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "services/analytics_handler.h"
+#include "services/facebook_handler.h"
 #include "services/instance.h"
 #include "services/internet_handler.h"
 #include "services/main_thread.h"
@@ -106,6 +108,8 @@ void PluginManager::awake() {
     game_object().dont_destroy_on_load();
     log().infof("PluginManager: persistent data path {}",
                 game().app().persistent_data_path().string());
+    // Sharing, rating and the store
+    bind_sharing_rating_and_store();
 }
 
 void PluginManager::start() {
@@ -321,6 +325,112 @@ void PluginManager::SetReachedPage(const std::string& page, int levelNo) {
 
 void PluginManager::CreateDefaultServerJSON() {
     game::CreateDefaultServerJSON(log());
+}
+
+// --- Sharing, rating and the store ----------------------------------------------------
+
+namespace {
+constexpr std::string_view kStoreDetails = "market://details?id=";
+constexpr std::string_view kStorePublisher = "market://search?q=pub:";
+
+const BaseData* base_data(Game& game) {
+    const ServerDataHandler* sdh = ServerDataHandler::Instance(game);
+    return sdh && sdh->BaseData ? &*sdh->BaseData : nullptr;
+}
+
+bool lists(const std::vector<std::int32_t>& levels, int level) {
+    return std::find(levels.begin(), levels.end(), level) != levels.end();
+}
+
+std::string shortened(const std::string& text) {
+    return text.size() > 80 ? text.substr(0, 80) + "..." : text;
+}
+}  // namespace
+
+void PluginManager::bind_sharing_rating_and_store() {
+    // A number names a level (the dialog's gate); without one the dialog shows as it is.
+    bind("ShowSharePopUp", [this](const Value& v) {
+        if (std::holds_alternative<std::monostate>(v))
+            ShowSharePopUp();
+        else
+            ShowSharePopUp(value_int(v));
+    });
+    bind("ShowRatePopUp", [this](const Value& v) {
+        if (std::holds_alternative<std::monostate>(v))
+            ShowRatePopUp();
+        else
+            ShowRatePopUp(value_int(v));
+    });
+    bind("RateUS", [this] { RateUS(); });
+    bind("MoreGames", [this] { MoreGames(); });
+    bind("FacebookLogin", [this](const Value& v) { FacebookLogin(value_int(v)); });
+}
+
+void PluginManager::ShowSharePopUp() {
+    const BaseData* data = base_data(game());
+    if (!data) {
+        log().info("PluginManager: the game record is not loaded; no share dialog");
+        return;
+    }
+    if (auto* bridge = QuillonLibHandler_Quillon::Instance(game()))
+        bridge->ShowAlertDialog(data->SharePopUp.message, "Share", "Cancel",
+                                NativeDialogType::SHAREPOPUP);
+}
+
+void PluginManager::ShowSharePopUp(int levelNumber) {
+    const BaseData* data = base_data(game());
+    if (data && lists(data->SharePopUp.levelNumbers, levelNumber)) ShowSharePopUp();
+}
+
+void PluginManager::ShowRatePopUp() {
+    if (!base_data(game())) {
+        log().info("PluginManager: the game record is not loaded; no rate dialog");
+        return;
+    }
+    if (auto* bridge = QuillonLibHandler_Quillon::Instance(game()))
+        bridge->ShowAlertDialog("Please Rate this game", "Rate US", "Cancel",
+                                NativeDialogType::RATEPOPUP);
+}
+
+void PluginManager::ShowRatePopUp(int levelNumber) {
+    const BaseData* data = base_data(game());
+    if (!data || !data->RatePopUp.isEnabled || !lists(data->RatePopUp.levelNumbers, levelNumber))
+        return;
+    const GameDataHandler* saved = GameDataHandler::Instance(game());
+    if (!saved || !saved->GameData || saved->GameData->isRated) return;
+    ShowRatePopUp();
+}
+
+void PluginManager::RateUS() {
+    game().app().open_url(std::string(kStoreDetails) + percent_encode(game().app().app_id()));
+}
+
+void PluginManager::MoreGames() {
+    const ServerDataHandler* sdh = ServerDataHandler::Instance(game());
+    if (!sdh || !sdh->CommonData) {
+        log().error("MoreGames: the common record is not loaded; nothing opens");
+        return;
+    }
+    const std::string& t = sdh->CommonData->MoreGames;
+    if (t.find('.') != std::string::npos) {
+        // A game of the store, named by its identifier.
+        if (is_store_identifier(t)) {
+            game().app().open_url(std::string(kStoreDetails) + t);
+        } else {
+            log().errorf("MoreGames: \"{}\" is no store identifier; nothing opens", shortened(t));
+        }
+        return;
+    }
+    if (t.empty()) {
+        log().error("MoreGames: the common record names no publisher; nothing opens");
+        return;
+    }
+    // A publisher's name, as the value of the store's search.
+    game().app().open_url(std::string(kStorePublisher) + percent_encode(t));
+}
+
+void PluginManager::FacebookLogin(int signInType) {
+    if (auto* facebook = FacebookHandler_Quillon::Instance(game())) facebook->Login(signInType);
 }
 
 }  // namespace mr::game

@@ -94,6 +94,30 @@ private:
     bool await_frame_ = false;   // one frame between the documents and what follows
     std::uint64_t resume_frame_ = 0;
     double ad_wait_ = -1;  // seconds waited for the start-up ad; < 0: not waiting
+
+    // Sharing, rating and the store ---------------------------------------------------
+public:
+    /// With the game record: the share dialog (its message from the record, "Share" shares
+    /// the game's store page).
+    void ShowSharePopUp();
+    /// ShowSharePopUp() when the record lists `levelNumber` for it.
+    void ShowSharePopUp(int levelNumber);
+    /// With the game record: the dialog "Please Rate this game" ("Rate US" runs RateUS()).
+    void ShowRatePopUp();
+    /// ShowRatePopUp() only while the record enables it for `levelNumber` and the saved
+    /// game record is there and not yet rated.
+    void ShowRatePopUp(int levelNumber);
+    /// Opens the game's store page.
+    void RateUS();
+    /// Opens the store for the common record's "MoreGames": a store identifier opens that
+    /// game's page, a publisher name the publisher's games; anything else opens nothing.
+    void MoreGames();
+    /// A login with the first social network, `signInType` as FacebookHandler_Quillon's
+    /// SignIn number.
+    void FacebookLogin(int signInType);
+
+private:
+    void bind_sharing_rating_and_store();
 };
 
 }  // namespace mr::game

@@ -222,7 +222,7 @@ TEST(LevelFailedTest, TheAdAndMoreGamesGoThroughTheServiceObjectWhenThereIsOne) 
         p.open(1);
         p.fe->run_for(0.95);
         p.fe->press("moregames");
-        EXPECT_TRUE(p.logged("no service object for \"ShowInterstialAd\""));
+        EXPECT_TRUE(p.logged("No PluginManager: the interstitial skipped"));
         EXPECT_TRUE(p.logged("no service object for \"MoreGames\""));
         EXPECT_EQ(p.fe->scene(), "LevelFailed");
         EXPECT_EQ(p.fe->errors(), 0u) << p.fe->error_lines();

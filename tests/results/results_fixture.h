@@ -27,7 +27,8 @@ class ServiceStandIn final : public Component {
 public:
     ServiceStandIn() {
         for (const char* op :
-             {"RateUS", "ShowRewardedVideoAd", "ShowInterstialAd", "NativeShare"}) {
+             {"RateUS", "ShowRewardedVideoAd", "ShowInterstialAd", "NativeShare", "ShowRatePopUp",
+              "ShowSharePopUp"}) {
             bind(op, [this, op](const Value& v) { calls.emplace_back(op, v); });
         }
     }

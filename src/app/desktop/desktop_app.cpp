@@ -83,6 +83,11 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
             else
                 game.log().infof("window: {} is recorded, not opened", address);
         });
+        // Sharing puts the invitation and the link on the desktop's clipboard.
+        runner.app_services()->set_clipboard_writer([&game](const std::string& text) {
+            if (SDL_SetClipboardText(text.c_str()) != 0)
+                game.log().errorf("window: the clipboard was not written ({})", SDL_GetError());
+        });
         notifications.emplace("Morning Route");
         if (notifications->ready()) {
             game::native_port(game).set_desktop_notifier(

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/headless/ad_commands.h"
+#include "app/headless/social_commands.h"
 #include "app/headless/analytics_trace.h"
 #include "app/headless/native_commands.h"
 #include "platform/app_services.h"
@@ -96,6 +97,7 @@ Runner::Runner(RunOptions options, const std::function<void(Game&)>& setup)
     install_inspection_commands();
     register_native_commands(*this);
     register_ad_commands(*this);
+    register_social_commands(*this);
     register_analytics_trace(*this);
 }
 
