@@ -255,9 +255,11 @@ TEST(LevelCompleteTest, TheVideoOfferCallsTheServiceObjectOnlyWhenThereIsOne) {
         // The offer stays until the video is watched or declined.
         EXPECT_TRUE(rs.fe().shown("CongratulationsPage"));
         if (with_services) {
-            ASSERT_EQ(rs.services()->calls.size(), 1u);
-            EXPECT_EQ(rs.services()->calls[0].first, "ShowRewardedVideoAd");
-            EXPECT_EQ(value_int(rs.services()->calls[0].second), 0);  // the Revive placement
+            // The page's interstitial came first (AdstoShowLFandLC), then the video.
+            ASSERT_EQ(rs.services()->calls.size(), 2u);
+            EXPECT_EQ(rs.services()->calls[0].first, "ShowInterstialAd");
+            EXPECT_EQ(rs.services()->calls[1].first, "ShowRewardedVideoAd");
+            EXPECT_EQ(value_int(rs.services()->calls[1].second), 0);  // the Revive placement
             // The service reports a watched video by name.
             GameObject* screen = rs.game().find("LevelComplete");
             ASSERT_NE(screen, nullptr);

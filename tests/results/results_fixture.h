@@ -15,6 +15,7 @@
 #include "frontend/frontend_fixture.h"
 #include "platform/game.h"
 #include "results/service_object.h"
+#include "services/plugin_manager.h"
 #include "state/keys.h"
 
 namespace mr::game::results_test {
@@ -67,8 +68,9 @@ public:
     KeyValueStore& prefs() { return fe_.prefs(); }
 
     /// Opens "LevelComplete" with `p` in the store, with a service object when
-    /// `with_services`, and runs its first frame (the screen starts and pays).
-    void open(const Progress& p, bool with_services = false) {
+    /// `with_services` (the game's own PluginManager when `plugin_manager`, else the
+    /// stand-in), and runs its first frame (the screen starts and pays).
+    void open(const Progress& p, bool with_services = false, bool plugin_manager = false) {
         const auto set = [&](std::string_view key, const std::optional<int>& v) {
             if (v) prefs().set_int(key, *v);
         };
@@ -84,7 +86,10 @@ public:
         if (with_services) {
             GameObject& o = game().create_object(std::string(kServiceObject));
             o.dont_destroy_on_load();
-            services_ = &o.add_component<ServiceStandIn>();
+            if (plugin_manager)
+                o.add_component<PluginManager>().NextScene = "Services";
+            else
+                services_ = &o.add_component<ServiceStandIn>();
         }
         ASSERT_TRUE(game().scenes().load(scene_names::kLevelComplete));
         fe_.frames(1);  // the switch

@@ -122,6 +122,34 @@ TEST_F(DesktopBridge, NoPhoneAppsOnTheDesktop) {
     EXPECT_EQ(label("NativeToastText"), "Facebook App Not Installed");
 }
 
+TEST_F(DesktopBridge, SharingPutsTheInvitationAndTheLinkOnTheClipboardAndSaysSo) {
+    struct Case {
+        int language;
+        const char* invitation;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {1, "Drive the school bus with me in Morning Route!",
+         "Copied to the clipboard: paste it to share the game"},
+        {6, "Fahr mit mir den Schulbus in Morning Route!",
+         "In die Zwischenablage kopiert: Füge es ein, um das Spiel zu teilen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        SetUp();
+        game_->prefs().set_int("SelectedLanguage", c.language);
+        set_online(true);
+        bridge_->NativeSharing(NativeShare::COMMON);
+        frames(1);
+        const auto& app = static_cast<LocalAppServices&>(game_->app());
+        EXPECT_EQ(app.clipboard_text(), std::string(c.invitation) + "\n" +
+                                            store_web_page(game_->app().app_id()));
+        EXPECT_TRUE(lib->toast_shown());
+        EXPECT_EQ(label("NativeToastText"), c.toast);
+        EXPECT_TRUE(app.opened_urls().empty());
+    }
+}
+
 TEST_F(DesktopBridge, NotificationsAreShownWhenDueUnlessCancelled) {
     std::vector<std::string> shown;
     NativeBridgePort& port = native_port(*game_);
