@@ -36,11 +36,9 @@ RatePopUp_Quillon::RatePopUp_Quillon() {
     bind("Close", [this] { Close(); });
     bind("EnableThankYou", [this] { EnableThankYou(); });
     bind("EnableRate", [this] { EnableRate(); });
-    // The buttons name the panel to close as their argument.
-    bind("RateButtonClicked",
-         [this](const Value& v) { RateButtonClicked(game().find(value_text(v))); });
-    bind("ThankYouButtonClicked",
-         [this](const Value& v) { ThankYouButtonClicked(game().find(value_text(v))); });
+    // Pressed on the panel's own buttons: the panel to close is this one.
+    bind("RateButtonClicked", [this] { RateButtonClicked(&game_object()); });
+    bind("ThankYouButtonClicked", [this] { ThankYouButtonClicked(&game_object()); });
 }
 
 void RatePopUp_Quillon::load(FieldReader& r) {
@@ -139,12 +137,18 @@ void RatePopUp_Quillon::answered(GameObject* obj) {
         analytics->SetReachedPage(std::string(kStarRatingPage));
 }
 
+OnClickRate::OnClickRate() {
+    bind("OnClick", [this] { OnClick(); });
+}
+
 void OnClickRate::start() {
     button = Ref<Button>(game_object().get_component<Button>());
     if (!button) {
         log().errorf("OnClickRate on \"{}\": no button", game_object().name());
         return;
     }
+    // A button the scene binds to "OnClick" already reaches the star.
+    if (!button->operation.empty()) return;
     Ref<OnClickRate> self(this);
     button->on_click = [self] {
         if (OnClickRate* c = self.get()) c->OnClick();

@@ -49,6 +49,7 @@ public:
     void EnableThankYou();
     void EnableRate();
     /// Closes `obj`, marks the record rated, reports "Star_Rating", opens the store page.
+    /// Pressed by name (the panel's button), `obj` is the panel itself.
     void RateButtonClicked(GameObject* obj);
     /// Closes `obj`, marks the record rated, reports "Star_Rating".
     void ThankYouButtonClicked(GameObject* obj);
@@ -67,7 +68,9 @@ class OnClickRate final : public Component {
 public:
     /// The button on the same object (taken at start).
     Ref<Button> button;
-    /// Registers the click handler on the button.
+    OnClickRate();
+    /// Registers the click handler on the button, unless the scene binds the button to
+    /// "OnClick" itself.
     void start() override;
     void OnClick();
 };

@@ -119,6 +119,18 @@ const ScreenCase kScreens[] = {
      "set IntroLevelIsDone 1\nset SelectedLevel 1\nset UnlockedLevels 2\nload LevelComplete\n"
      "wait 1\npress NoThanks\nframes 2\npress Next\nframes 2\npress RateStar4\nframes 2\n",
      "RatePanel"},
+    // Sharing, rating and the login scene: the desktop share's toast, the rate dialog, the
+    // rating panel over the menu (thank-you and rate), the login scene.
+    {"native_share_copied",
+     "load NativeStandIns\nframes 3\nonline\ncall PluginManager NativeSharing 4\nframes 2\n", ""},
+    {"native_rate_dialog", "load NativeRatePrompt\nframes 4\n", "NativeAlertPanel"},
+    {"rate_panel_thanks",
+     "load Menu\nframes 3\npress ClaimBtn\nwait 2\npress RateUs\nframes 2\npress 2\nframes 2\n",
+     "RatePanelQuillon"},
+    {"rate_panel_rate",
+     "load Menu\nframes 3\npress ClaimBtn\nwait 2\npress RateUs\nframes 2\npress 4\nframes 2\n",
+     "RatePanelQuillon"},
+    {"login_scene", "load LoginScene\nframes 3\n", "LoginPanel"},
 };
 
 // Shows the update prompt once the bridge has started.
@@ -129,6 +141,18 @@ struct UpdatePrompt : Component {
         if (auto* bridge = game::QuillonLibHandler_Quillon::Instance(game()))
             bridge->ShowAlertDialog("Please Update The Game To Latest Version!!!", "Update",
                                     "Cancel", game::NativeDialogType::UPDATEPOPUP);
+    }
+    bool shown = false;
+};
+
+// Shows the rate dialog once the bridge has started.
+struct RatePrompt : Component {
+    void update() override {
+        if (shown) return;
+        shown = true;
+        if (auto* bridge = game::QuillonLibHandler_Quillon::Instance(game()))
+            bridge->ShowAlertDialog("Please Rate this game", "Rate US", "Cancel",
+                                    game::NativeDialogType::RATEPOPUP);
     }
     bool shown = false;
 };
@@ -145,6 +169,9 @@ void setup_game(Game& g) {
     g.scenes().registry().add("NativeStandIns", service_object);
     g.scenes().registry().add("NativeUpdatePrompt", [service_object](Game& game) {
         service_object(game).add_component<UpdatePrompt>();
+    });
+    g.scenes().registry().add("NativeRatePrompt", [service_object](Game& game) {
+        service_object(game).add_component<RatePrompt>();
     });
     // A level the loader refuses: its screen instead (a stop without children).
     game::add_level_scene(g, "RefusedLevelProbe",
