@@ -21,10 +21,10 @@
 #include "results/level_complete.h"
 #include "scenes/driver_setup.h"
 #include "services/analytics_handler.h"
+#include "services/login_handler.h"
 #include "services/service_components.h"
 #include "services/social_components.h"
 #include "services/startup.h"
-#include "services/login_handler.h"
 #include "state/keys.h"
 
 namespace mr::game {

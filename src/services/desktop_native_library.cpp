@@ -12,7 +12,8 @@ namespace mr::game {
 namespace {
 constexpr const char* kOverlayFile = "prefabs/native_overlay.json";
 constexpr std::string_view kShareTextKey = "ShareText";
-constexpr std::string_view kShareCopiedToast = "Copied to the clipboard: paste it to share the game";
+constexpr std::string_view kShareCopiedToast =
+    "Copied to the clipboard: paste it to share the game";
 constexpr std::string_view kToast = "NativeToast", kAlert = "NativeAlert",
                            kExitPanel = "NativeExitPanel";
 

@@ -47,8 +47,7 @@ TEST(RatePopStoreTest, ThreeStarsOpenTheStorePageThroughTheServiceObject) {
         }
         EXPECT_EQ(rs.fe().scene(), scene_names::kLevelSelection);
         // The service object here is only PluginManager (no probe, no ad layer).
-        EXPECT_EQ(rs.fe().error_lines().find("RateUS"), std::string::npos)
-            << rs.fe().error_lines();
+        EXPECT_EQ(rs.fe().error_lines().find("RateUS"), std::string::npos) << rs.fe().error_lines();
     }
 }
 
@@ -59,7 +58,9 @@ TEST(RatePopStoreTest, TheResultsPageAsksForTheRateAndShareDialogsOfTheLevel) {
         std::vector<std::string> asked;
     };
     const Case cases[] = {
-        {"a replay of level 7", {.selected = 7, .unlocked = 9}, {"ShowRatePopUp", "ShowSharePopUp"}},
+        {"a replay of level 7",
+         {.selected = 7, .unlocked = 9},
+         {"ShowRatePopUp", "ShowSharePopUp"}},
         // "Next" opens the rate prompt on this visit: no second way of asking for a rating.
         {"the first clear of level 1", {.selected = 1, .unlocked = 1}, {"ShowSharePopUp"}},
         {"after the tutorial", {.intro_done = 0, .selected = 1, .unlocked = 1}, {}},

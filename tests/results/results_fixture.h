@@ -27,9 +27,8 @@ using frontend_test::kFrame;
 class ServiceStandIn final : public Component {
 public:
     ServiceStandIn() {
-        for (const char* op :
-             {"RateUS", "ShowRewardedVideoAd", "ShowInterstialAd", "NativeShare", "ShowRatePopUp",
-              "ShowSharePopUp"}) {
+        for (const char* op : {"RateUS", "ShowRewardedVideoAd", "ShowInterstialAd", "NativeShare",
+                               "ShowRatePopUp", "ShowSharePopUp"}) {
             bind(op, [this, op](const Value& v) { calls.emplace_back(op, v); });
         }
     }

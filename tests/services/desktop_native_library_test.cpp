@@ -142,8 +142,8 @@ TEST_F(DesktopBridge, SharingPutsTheInvitationAndTheLinkOnTheClipboardAndSaysSo)
         bridge_->NativeSharing(NativeShare::COMMON);
         frames(1);
         const auto& app = static_cast<LocalAppServices&>(game_->app());
-        EXPECT_EQ(app.clipboard_text(), std::string(c.invitation) + "\n" +
-                                            store_web_page(game_->app().app_id()));
+        EXPECT_EQ(app.clipboard_text(),
+                  std::string(c.invitation) + "\n" + store_web_page(game_->app().app_id()));
         EXPECT_TRUE(lib->toast_shown());
         EXPECT_EQ(label("NativeToastText"), c.toast);
         EXPECT_TRUE(app.opened_urls().empty());

@@ -122,14 +122,16 @@ TEST_F(LoginSceneTest, SigningOutDeletesBothKeysAndLogsOut) {
 
 TEST_F(LoginSceneTest, TheFirstNetworksProfilePictureComesWithItsLogin) {
     ScriptedSocialSdk& sdk = scripted_social_sdk(*game_);
-    sdk.script_login(SocialNetwork::Facebook, {true, "Ana", "https://pictures.example/ana.png", ""});
+    sdk.script_login(SocialNetwork::Facebook,
+                     {true, "Ana", "https://pictures.example/ana.png", ""});
     set_online(true);
     open_login_scene();
     press("Facebook");
     frames(2);
     ASSERT_EQ(scene(), "Next");
     EXPECT_EQ(facebook_->PlayerProfilePic, "https://pictures.example/ana.png");
-    EXPECT_TRUE(logged(log(), "Facebook Profile Picture Loaded:::https://pictures.example/ana.png"));
+    EXPECT_TRUE(
+        logged(log(), "Facebook Profile Picture Loaded:::https://pictures.example/ana.png"));
     // The app is not installed here: the share dialog is the web one.
     EXPECT_EQ(sdk.calls.front(), "web share dialog");
 }

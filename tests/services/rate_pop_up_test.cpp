@@ -102,9 +102,16 @@ TEST_F(RatePopUpTest, OnlyADecimalIndexOfTheStarsIsAStar) {
         std::optional<int> index;
     };
     const Case cases[] = {
-        {"0", 0}, {"4", 4}, {"5", std::nullopt}, {"-1", std::nullopt},
-        {"1a", std::nullopt}, {"", std::nullopt}, {"+1", std::nullopt}, {" 1", std::nullopt},
-        {"99999999999999999999", std::nullopt}, {"Star", std::nullopt},
+        {"0", 0},
+        {"4", 4},
+        {"5", std::nullopt},
+        {"-1", std::nullopt},
+        {"1a", std::nullopt},
+        {"", std::nullopt},
+        {"+1", std::nullopt},
+        {" 1", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"Star", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,8 +157,9 @@ TEST_F(RatePopUpTest, EitherButtonKeepsTheAnswerAtOnceWithOneReport) {
         ASSERT_TRUE(on_disk.has_value());
         EXPECT_TRUE(on_disk->isRated);
         EXPECT_EQ(reports("Star_Rating"), 1);
-        EXPECT_EQ(opened(), c.store ? std::vector<std::string>{"market://details?id=com.morningroute.game"}
-                                    : std::vector<std::string>{});
+        EXPECT_EQ(opened(),
+                  c.store ? std::vector<std::string>{"market://details?id=com.morningroute.game"}
+                          : std::vector<std::string>{});
     }
 }
 

@@ -50,8 +50,8 @@ TEST_F(SharingAndRatingTest, TheRateDialogShowsOnlyForAListedLevelOfAnUnratedRec
         if (!c.record) data_->GameData.reset();
         if (!c.base_data) server_->BaseData.reset();
         plugin_->ShowRatePopUp(7);
-        EXPECT_EQ(dialogs(), c.shown ? std::vector<std::string>{kRateQuestion}
-                                     : std::vector<std::string>{});
+        EXPECT_EQ(dialogs(),
+                  c.shown ? std::vector<std::string>{kRateQuestion} : std::vector<std::string>{});
     }
 }
 

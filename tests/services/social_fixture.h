@@ -122,8 +122,7 @@ protected:
     }
     /// The record in "GameData.dat" now.
     std::optional<GameData> saved_record() {
-        return read_game_data_file(GameConstants_Quillon::LocalGameDataPath(*game_),
-                                   game_->log());
+        return read_game_data_file(GameConstants_Quillon::LocalGameDataPath(*game_), game_->log());
     }
     const Log& log() const { return game_->log(); }
 

@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/headless/ad_commands.h"
-#include "app/headless/social_commands.h"
 #include "app/headless/analytics_trace.h"
 #include "app/headless/native_commands.h"
+#include "app/headless/social_commands.h"
 #include "platform/app_services.h"
 #include "platform/data_folder.h"
 #include "platform/game.h"

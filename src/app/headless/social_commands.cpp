@@ -27,7 +27,8 @@ void register_social_commands(Runner& runner) {
         trace_call(runner, call);
     };
     runner.app_services()->set_clipboard_listener([&runner](const std::string& text) {
-        runner.trace_event("clipboard", [&](std::string& s) { s += ",\"text\":" + json_text(text); });
+        runner.trace_event("clipboard",
+                           [&](std::string& s) { s += ",\"text\":" + json_text(text); });
     });
 
     CommandShape social = shape(2, 3);

@@ -108,9 +108,9 @@ TEST_F(SocialCommands, ADesktopShareIsTracedAsTheClipboardsText) {
 }
 
 TEST_F(SocialCommands, BadArgumentsAreRefused) {
-    for (const char* bad : {"social mastodon ok Bo\n", "social twitter ok\n",
-                            "social twitter fail now\n", "social twitter maybe\n",
-                            "push later\n"}) {
+    for (const char* bad :
+         {"social mastodon ok Bo\n", "social twitter ok\n", "social twitter fail now\n",
+          "social twitter maybe\n", "push later\n"}) {
         SCOPED_TRACE(bad);
         EXPECT_NE(run(bad), 0);
     }
