@@ -58,7 +58,7 @@ TEST_F(SharingAndRatingTest, TheRateDialogShowsOnlyForAListedLevelOfAnUnratedRec
 TEST_F(SharingAndRatingTest, RateUsInTheRateDialogOpensTheStorePage) {
     plugin_->ShowRatePopUp();
     ASSERT_EQ(dialogs(), std::vector<std::string>{kRateQuestion});
-    const NativeCall& dialog = lib_->calls_of("showAlertDialog").front();
+    const NativeCall dialog = lib_->calls_of("showAlertDialog").front();
     EXPECT_EQ(native_arg_text(dialog.args.at(2)), "Rate US");
     EXPECT_EQ(native_arg_text(dialog.args.at(3)), "Cancel");
     lib_->answer("AlertCallback", "yes");

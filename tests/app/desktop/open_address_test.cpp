@@ -18,6 +18,10 @@ TEST(OpenAddress, HttpsPagesAndTheStoresAddressesOnly) {
         {"market://search?q=pub:Quillon Games",
          "https://play.google.com/store/search?q=pub:Quillon%20Games"},
         {"market://search?q=pub:a&b=c", "https://play.google.com/store/search?q=pub:a%26b%3Dc"},
+        // Encoded already by the game (the menu, MoreGames): kept, not encoded twice.
+        {"market://search?q=pub:Quillon%20Games",
+         "https://play.google.com/store/search?q=pub:Quillon%20Games"},
+        {"market://search?q=pub:100%Fun", "https://play.google.com/store/search?q=pub:100%25Fun"},
         {"http://www.example.org/", nullptr},
         {"file:///etc/passwd", nullptr},
         {"javascript:alert(1)", nullptr},
