@@ -73,7 +73,8 @@ void fill_achievements(Game& game, GameObject& screen) {
 
 void fill_leaderboard(Game& game, GameObject& screen) {
     const auto entries = leaderboard_entries(game.prefs(), kCoinsLeaderboard);
-    set_plain(screen, "LeaderboardPlayer", FolderGamesService::player_name());
+    set_key(screen, "LeaderboardPlayer", "LeaderboardPlayerName",
+            {{"name", FolderGamesService::player_name()}});
     for (std::size_t i = 0; i < kLeaderboardKept; ++i) {
         const std::string prefix = "LbRow" + std::to_string(i + 1);
         GameObject* row = screen.find_descendant(prefix);
