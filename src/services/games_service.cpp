@@ -104,9 +104,8 @@ std::vector<LeaderboardEntry> parse_entries(std::string_view text) {
         e.date = std::string(date);
         out.push_back(std::move(e));
     }
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
-        return a.score > b.score;
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.score > b.score; });
     return out;
 }
 
@@ -165,8 +164,7 @@ std::vector<std::uint8_t> ascii_bytes(std::string_view text) {
         }
         out.push_back('?');
         // The rest of a UTF-8 sequence belongs to the same character.
-        while (i + 1 < text.size() && (static_cast<std::uint8_t>(text[i + 1]) & 0xC0) == 0x80)
-            ++i;
+        while (i + 1 < text.size() && (static_cast<std::uint8_t>(text[i + 1]) & 0xC0) == 0x80) ++i;
     }
     return out;
 }

@@ -189,8 +189,7 @@ public:
     void show_achievements() override;
     void open(const std::string& name, Opened done) override;
     void read(const SavedGameMetadata& game, Read done) override;
-    void commit(const SavedGameMetadata& game, std::vector<std::uint8_t> bytes,
-                Done done) override;
+    void commit(const SavedGameMetadata& game, std::vector<std::uint8_t> bytes, Done done) override;
     void report_score(const std::string& leaderboard, std::int64_t score, Done done) override;
     void report_progress(const std::string& achievement, double percent, Done done) override;
     void increment(const std::string& achievement, int steps, Done done) override;

@@ -63,11 +63,12 @@ void fill_achievements(Game& game, GameObject& screen) {
         set_key(screen, prefix + "Name", a.name_key);
         set_key(screen, prefix + "Text", a.description_key);
         set_key(screen, prefix + "State", percent >= 100 ? "AchUnlocked" : "AchLocked");
-        set_key(screen, prefix + "Progress", "AchProgress",
-                {{"percent", std::to_string(percent)}});
-        if (GameObject* tick = screen.find_descendant(prefix + "Tick")) tick->set_active(percent >= 100);
+        set_key(screen, prefix + "Progress", "AchProgress", {{"percent", std::to_string(percent)}});
+        if (GameObject* tick = screen.find_descendant(prefix + "Tick"))
+            tick->set_active(percent >= 100);
         if (GameObject* bar = screen.find_descendant(prefix + "Bar"))
-            if (Image* img = bar->get_component<Image>()) img->fill = static_cast<float>(percent) / 100.0f;
+            if (Image* img = bar->get_component<Image>())
+                img->fill = static_cast<float>(percent) / 100.0f;
     }
 }
 
@@ -85,7 +86,8 @@ void fill_leaderboard(Game& game, GameObject& screen) {
         set_plain(screen, prefix + "Score", std::to_string(entries[i].score));
         set_plain(screen, prefix + "Date", entries[i].date);
     }
-    if (GameObject* none = screen.find_descendant("LeaderboardEmpty")) none->set_active(entries.empty());
+    if (GameObject* none = screen.find_descendant("LeaderboardEmpty"))
+        none->set_active(entries.empty());
 }
 
 void localize(Game& game, GameObject& screen) {
@@ -117,9 +119,9 @@ bool show_games_service_screen(Game& game, GamesScreen which) {
 
 bool games_service_screen_shown(Game& game, GamesScreen which) {
     GameObject* r = root(game, false);
-    GameObject* s =
-        r ? r->find_descendant(which == GamesScreen::Achievements ? kAchievementsScreen : kLeaderboardScreen)
-          : nullptr;
+    GameObject* s = r ? r->find_descendant(which == GamesScreen::Achievements ? kAchievementsScreen
+                                                                              : kLeaderboardScreen)
+                      : nullptr;
     return s && s->active_self();
 }
 

@@ -5,8 +5,8 @@
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "platform/json_file.h"
-#include "services/instance.h"
 #include "services/games_service_screen.h"
+#include "services/instance.h"
 #include "services/main_thread.h"
 #include "services/menu_ad_handler.h"
 #include "services/plugin_manager.h"
@@ -51,7 +51,8 @@ GooglePlayGamesHandler* GooglePlayGamesHandler::Instance(Game& game) {
 }
 
 GooglePlayGamesHandler::GooglePlayGamesHandler() {
-    bind("Initialize", [this](const Value& v) { Initialize(static_cast<SignInType>(value_int(v))); });
+    bind("Initialize",
+         [this](const Value& v) { Initialize(static_cast<SignInType>(value_int(v))); });
     bind("SignIn", [this](const Value& v) { SignIn(static_cast<SignInType>(value_int(v))); });
     bind("Logout", [this] { Logout(); });
     // Scenes report by name through the service object: "ID:PERCENT", "ID:STEPS".
@@ -127,7 +128,8 @@ void GooglePlayGamesHandler::Initialize(SignInType type) {
 void GooglePlayGamesHandler::SignIn(SignInType type) {
     if (!reachable()) {
         if (type != SignInType::NONE) {
-            if (PluginManager* pm = PluginManager::Instance(game())) pm->ShowToast(std::string(kNoInternet));
+            if (PluginManager* pm = PluginManager::Instance(game()))
+                pm->ShowToast(std::string(kNoInternet));
         }
         // The base scene waits for the cloud path: it goes on with the local record.
         if (type == SignInType::CLOUD_DATA) cloud_failed();
@@ -193,7 +195,8 @@ void GooglePlayGamesHandler::OnSavedGameOpened(bool success, const SavedGameMeta
     });
 }
 
-void GooglePlayGamesHandler::OnSavedGameDataRead(bool success, std::span<const std::uint8_t> bytes) {
+void GooglePlayGamesHandler::OnSavedGameDataRead(bool success,
+                                                 std::span<const std::uint8_t> bytes) {
     if (!success) {
         log().error("Cloud Data: the saved game could not be read; the local record is used");
         cloud_failed();
@@ -259,7 +262,8 @@ void GooglePlayGamesHandler::cloud_failed() {
 }
 
 void GooglePlayGamesHandler::leave_base_scene() {
-    if (MenuAdHandler_Quillon* menu = MenuAdHandler_Quillon::Instance(game())) menu->LoadGameScene();
+    if (MenuAdHandler_Quillon* menu = MenuAdHandler_Quillon::Instance(game()))
+        menu->LoadGameScene();
 }
 
 void GooglePlayGamesHandler::Logout() {

@@ -345,11 +345,9 @@ void PluginManager::bind_games_service() {
         const auto at = text.rfind(':');
         const std::string number = at == std::string::npos ? "" : text.substr(at + 1);
         std::int64_t score = 0;
-        const auto [end, ec] =
-            std::from_chars(number.data(), number.data() + number.size(), score);
+        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), score);
         if (number.empty() || ec != std::errc() || end != number.data() + number.size()) {
-            log().errorf("PushScoreToLeaderboard: \"{}\" is not ID:SCORE; nothing reported",
-                         text);
+            log().errorf("PushScoreToLeaderboard: \"{}\" is not ID:SCORE; nothing reported", text);
             return;
         }
         PushScoreToLeaderboard(text.substr(0, at), score);

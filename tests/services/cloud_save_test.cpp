@@ -100,11 +100,19 @@ struct ReconcileCase {
 TEST(CloudSave, TheReconciliationTableKeepsTheDevicesRecordWheneverItExists) {
     const std::string t = R"({"isRated":true})", f = R"({"isRated":false})";
     const ReconcileCase cases[] = {
-        {"both empty", "", std::nullopt, false, {f},
+        {"both empty",
+         "",
+         std::nullopt,
+         false,
+         {f},
          {"Local Data::::New Data", "Cloud Data::::New Data"}},
         {"cloud empty, local record", "", true, true, {t}, {"Local Data::::" + t}},
         {"new device, cloud record", t, std::nullopt, true, {}, {"Cloud Data::::" + t}},
-        {"local and a different cloud", f, true, true, {t},
+        {"local and a different cloud",
+         f,
+         true,
+         true,
+         {t},
          {"Local Data::::" + t, "Cloud Data::::" + f}},
     };
     for (const ReconcileCase& c : cases) {
@@ -189,7 +197,8 @@ TEST(CloudSave, CloudTextThatIsNoRecordCountsAsAnEmptyCloud) {
         R"({"isRated":"yes"})",
         R"({"isRated":1})",
         big,
-        "{\"isRated\":tr\xC3\xBC" "e}",  // non-ASCII bytes become '?'
+        "{\"isRated\":tr\xC3\xBC"
+        "e}",  // non-ASCII bytes become '?'
         std::string("\0\0", 2),
     };
     for (const std::string& cloud : cases) {
@@ -265,18 +274,21 @@ TEST_F(OfflineServiceObject, SignInOfflineToastsForEveryTypeButNone) {
 }
 
 TEST_F(OfflineServiceObject, ReportsAreDroppedOfflineAndUnlockReportsAHundredPercentOnline) {
-    ASSERT_TRUE(call_plugin_manager(*game, "UnlockAchievment", Value(std::string("FirstBusBought"))));
+    ASSERT_TRUE(
+        call_plugin_manager(*game, "UnlockAchievment", Value(std::string("FirstBusBought"))));
     ASSERT_TRUE(call_plugin_manager(*game, "PushScoreToLeaderboard",
                                     Value(std::string("TotalCoinsBoard:5200"))));
     frames(2);
     EXPECT_TRUE(s->reports.empty()) << "nothing is sent offline";
 
     s->network = false;  // reached without the network now
-    ASSERT_TRUE(call_plugin_manager(*game, "UnlockAchievment", Value(std::string("FirstBusBought"))));
+    ASSERT_TRUE(
+        call_plugin_manager(*game, "UnlockAchievment", Value(std::string("FirstBusBought"))));
     ASSERT_TRUE(call_plugin_manager(*game, "PushScoreToLeaderboard",
                                     Value(std::string("TotalCoinsBoard:5200"))));
     // Malformed by-name reports are refused, logged.
-    ASSERT_TRUE(call_plugin_manager(*game, "PushScoreToLeaderboard", Value(std::string("NoScore"))));
+    ASSERT_TRUE(
+        call_plugin_manager(*game, "PushScoreToLeaderboard", Value(std::string("NoScore"))));
     frames(2);
     EXPECT_EQ(s->reports, (std::vector<std::string>{"progress FirstBusBought 100",
                                                     "score TotalCoinsBoard 5200"}));

@@ -115,7 +115,8 @@ TEST(FolderGamesService, ASavedGameThatIsNoPlainSmallFileIsNotRead) {
          [](const std::filesystem::path& f) {
              std::ofstream(f) << std::string(kMaxSavedGameBytes + 1, ' ');
          }},
-        {"a link", [](const std::filesystem::path& f) {
+        {"a link",
+         [](const std::filesystem::path& f) {
              std::ofstream(f.parent_path() / "elsewhere") << R"({"isRated":true})";
              std::filesystem::create_symlink(f.parent_path() / "elsewhere", f);
          }},

@@ -39,17 +39,16 @@ void register_games_service_commands(Runner& runner) {
         game::set_cloud_folder(runner.game(), runner.options().cloud_folder);
 
     auto seen = std::make_shared<SeenCalls>();
-    runner.keep(game::games_service_port(runner.game())
-                    .on_call([&runner, seen](game::GamesServiceCall c) {
-                        runner.trace_event("native", [&](std::string& s) {
-                            nlohmann::json args = nlohmann::json::array({c.method});
-                            for (const auto& a : c.args) args.push_back(a);
-                            s += ",\"method\":\"gamesService\",\"arguments\":" +
-                                 args.dump(-1, ' ', false,
-                                           nlohmann::json::error_handler_t::replace);
-                        });
-                        seen->calls.push_back(std::move(c));
-                    }));
+    runner.keep(
+        game::games_service_port(runner.game()).on_call([&runner, seen](game::GamesServiceCall c) {
+            runner.trace_event("native", [&](std::string& s) {
+                nlohmann::json args = nlohmann::json::array({c.method});
+                for (const auto& a : c.args) args.push_back(a);
+                s += ",\"method\":\"gamesService\",\"arguments\":" +
+                     args.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            });
+            seen->calls.push_back(std::move(c));
+        }));
 
     CommandShape gs = shape(2, 3, {}, true);
     gs.check = [](const std::vector<std::string>& a) -> std::string {
@@ -60,7 +59,7 @@ void register_games_service_commands(Runner& runner) {
             return ok_fail && a.size() == 2 ? "" : "open takes ok or fail, nothing more";
         if (what == "network")
             return (a[1] == "on" || a[1] == "off") && a.size() == 2 ? ""
-                                                                     : "network takes on or off";
+                                                                    : "network takes on or off";
         return "games-service takes auth, open, read or network";
     };
     runner.add_command("games-service", gs, [](Runner& r, const Command& cmd) {

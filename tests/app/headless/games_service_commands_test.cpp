@@ -94,8 +94,10 @@ TEST_F(GamesServiceCommands, TheScriptedServiceAnswersAsToldAndEveryCallIsTraced
     runner.reset();
     std::ifstream in(trace);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_NE(text.find(R"("method":"gamesService","arguments":["commit","GameName","{\"isRated\":false}"])"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            R"("method":"gamesService","arguments":["commit","GameName","{\"isRated\":false}"])"),
+        std::string::npos)
         << "the local record is committed";
 }
 
