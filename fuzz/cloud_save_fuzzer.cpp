@@ -17,9 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mr::GameConfig config = mr::fuzz::quiet_game();
     config.app = std::make_unique<mr::LocalAppServices>(folder);
     mr::Game game(std::move(config));
-    if (with_local &&
-        !mr::game::write_game_data_file(folder / "GameData.dat", mr::game::GameData{true},
-                                        game.log()))
+    if (with_local && !mr::game::write_game_data_file(folder / "GameData.dat",
+                                                      mr::game::GameData{true}, game.log()))
         std::abort();
     auto service = std::make_unique<mr::game::ScriptedGamesService>();
     auto* scripted = service.get();
