@@ -21,6 +21,7 @@
 #include "results/level_complete.h"
 #include "scenes/driver_setup.h"
 #include "services/analytics_handler.h"
+#include "services/google_play_games_handler.h"
 #include "services/login_handler.h"
 #include "services/service_components.h"
 #include "services/social_components.h"
@@ -56,6 +57,7 @@ void register_game(Game& game) {
     register_level_complete_components(types);
     register_garage_components(types);
     register_passengers_components(types);
+    register_games_service_components(types);
     // Sharing, rating, social logins, push, the result pages' interstitials.
     register_social_components(types);
 
