@@ -53,6 +53,13 @@ ModelPart lamp(ModelPart p) {
     return p;
 }
 
+// A part of a moving piece: node poses of that name turn it about `pivot`.
+ModelPart moving(ModelPart p, const char* node, vec3 pivot) {
+    p.node = node;
+    p.pivot = pivot;
+    return p;
+}
+
 glm::mat4 rotate_z(float degrees) {
     return glm::rotate(glm::mat4(1.0f), glm::radians(degrees), vec3(0, 0, 1));
 }
@@ -311,9 +318,11 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
         }
     }
     // Door on the right (-X) side, just behind the windscreen; driver's window on the left.
-    parts.push_back(part(Primitive::box,
-                         {-W * 0.5f - 0.01f, floor_y + body_h * 0.47f, cabin_front - 0.65f},
-                         {0.06f, body_h * 0.86f, 0.9f}, kGlass));
+    // It swings out on its front edge ("door_front", as the model files' door).
+    parts.push_back(moving(
+        part(Primitive::box, {-W * 0.5f - 0.01f, floor_y + body_h * 0.47f, cabin_front - 0.65f},
+             {0.06f, body_h * 0.86f, 0.9f}, kGlass),
+        "door_front", {-W * 0.5f - 0.01f, floor_y + body_h * 0.47f, cabin_front - 0.2f}));
     parts.push_back(part(
         Primitive::box, {W * 0.5f + 0.01f, (screen_bottom + screen_top) * 0.5f, cabin_front - 0.6f},
         {0.06f, screen_top - screen_bottom, 0.8f}, screen));
@@ -395,11 +404,16 @@ CompositeModel person_model(float height, vec4 shirt, vec4 trousers, bool backpa
     const float leg_h = 0.8f * k;
     const float body_y = leg_h + 0.3f * k;
     const float head_y = height - 0.18f * k;
+    // Legs turn at the hips, arms at the shoulders (as the model files' nodes do).
     for (float side : {-1.0f, 1.0f}) {
-        m.parts.push_back(part(Primitive::capsule, {side * 0.09f * k, leg_h * 0.5f, 0},
-                               {0.13f * k, leg_h * 0.5f, 0.13f * k}, trousers));
-        m.parts.push_back(part(Primitive::capsule, {side * 0.24f * k, body_y + 0.02f * k, 0},
-                               {0.1f * k, 0.28f * k, 0.1f * k}, shirt, rotate_z(side * 8.0f)));
+        m.parts.push_back(moving(part(Primitive::capsule, {side * 0.09f * k, leg_h * 0.5f, 0},
+                                      {0.13f * k, leg_h * 0.5f, 0.13f * k}, trousers),
+                                 side > 0 ? "leg_left" : "leg_right",
+                                 {side * 0.09f * k, leg_h, 0}));
+        m.parts.push_back(
+            moving(part(Primitive::capsule, {side * 0.24f * k, body_y + 0.02f * k, 0},
+                        {0.1f * k, 0.28f * k, 0.1f * k}, shirt, rotate_z(side * 8.0f)),
+                   side > 0 ? "arm_left" : "arm_right", {side * 0.24f * k, body_y + 0.28f * k, 0}));
     }
     m.parts.push_back(
         painted(part(Primitive::capsule, {0, body_y, 0}, {0.4f * k, 0.33f * k, 0.26f * k}, shirt)));
@@ -772,7 +786,8 @@ std::vector<std::string> ModelLibrary::names() const {
 const std::vector<std::string> kFileModels{
     "school_bus",   "school_bus_1", "school_bus_2", "school_bus_3", "school_bus_4",
     "school_bus_5", "school_bus_6", "school_bus_7", "school_bus_8", "child",
-    "tree",         "house",        "bus_stop"};
+    "child_0",      "child_1",      "child_2",      "child_3",      "child_4",
+    "child_5",      "driver",       "tree",         "house",        "bus_stop"};
 
 int ModelLibrary::add_mesh(MeshData mesh) {
     float radius = 0.0f;
@@ -827,6 +842,7 @@ bool ModelLibrary::load_file(const std::string& name, const std::filesystem::pat
         part.paint_group = p.paint_group;
         part.unlit = p.unlit;
         part.node = std::move(p.node);
+        part.pivot = glm::vec3(p.local[3]);
         glm::vec3 lo(std::numeric_limits<float>::max());
         glm::vec3 hi(std::numeric_limits<float>::lowest());
         for (const MeshVertex& v : meshes_[static_cast<std::size_t>(part.mesh)].vertices) {

@@ -2,7 +2,8 @@
 // Composite models: named lists of primitives with local matrices and colours, drawn as one
 // mesh instance. Built-ins: "school_bus" and "school_bus_1" .. "school_bus_8" (eight bus
 // types of different length, width, height and axles), "wheel", "child", the children
-// "child_<look>_stand" / "_sit" / "_walk0".."_walk7" (six looks), "driver", "bird",
+// "child_<look>_stand" / "_sit" / "_walk0".."_walk7" (six looks), "driver" (its limbs and
+// the child's are named nodes, so MeshInstance::node_poses swing them), "bird",
 // "tree", "house", "bus_stop", "cone". Models face +Z, stand on y = 0, centred in X and Z.
 //
 // Model files: load_directory() reads every `<name>.glb` of a folder (assets/models/, made
@@ -44,7 +45,11 @@ struct ModelPart {
     int mesh = -1;
     glm::vec3 mesh_min{0.0f};  ///< that mesh's bounds in its own space
     glm::vec3 mesh_max{0.0f};
-    std::string node;  ///< name of the model file's node ("door_front"); empty for built-ins
+    /// Name of the node the part belongs to ("door_front", "arm_left"): the model file's
+    /// node, or for a built-in the moving piece it is; empty for a part that never moves.
+    std::string node;
+    /// Where the node turns (its origin in the model: a hinge, a shoulder), model space.
+    glm::vec3 pivot{0.0f};
 };
 
 /// A named composite model.
