@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -789,12 +791,41 @@ const std::vector<std::string> kFileModels{
     "child_0",      "child_1",      "child_2",      "child_3",      "child_4",
     "child_5",      "driver",       "tree",         "house",        "bus_stop"};
 
+namespace {
+
+// FNV-1a over the bytes of the mesh's vertices and indices.
+std::size_t mesh_hash(const MeshData& mesh) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto eat = [&h](const void* data, std::size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    eat(mesh.vertices.data(), mesh.vertices.size() * sizeof(MeshVertex));
+    eat(mesh.indices.data(), mesh.indices.size() * sizeof(std::uint32_t));
+    return static_cast<std::size_t>(h);
+}
+
+bool same_mesh(const MeshData& a, const MeshData& b) {
+    return a.vertices.size() == b.vertices.size() && a.indices == b.indices &&
+           std::memcmp(a.vertices.data(), b.vertices.data(),
+                       a.vertices.size() * sizeof(MeshVertex)) == 0;
+}
+
+}  // namespace
+
 int ModelLibrary::add_mesh(MeshData mesh) {
+    const std::size_t hash = mesh_hash(mesh);
+    const auto [first, last] = mesh_by_hash_.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+        if (same_mesh(meshes_[static_cast<std::size_t>(it->second)], mesh)) return it->second;
+    }
     float radius = 0.0f;
     for (const MeshVertex& v : mesh.vertices) radius = std::max(radius, glm::length(v.position));
     meshes_.push_back(std::move(mesh));
     mesh_radii_.push_back(radius);
-    return static_cast<int>(meshes_.size()) - 1;
+    const int index = static_cast<int>(meshes_.size()) - 1;
+    mesh_by_hash_.emplace(hash, index);
+    return index;
 }
 
 float ModelLibrary::mesh_radius(int index) const {

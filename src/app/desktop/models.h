@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <filesystem>
@@ -126,7 +127,9 @@ public:
     /// Whether model `name` came from a file.
     bool from_file(std::string_view name) const;
 
-    /// Stores a mesh; its index is what ModelPart::mesh names.
+    /// Stores a mesh; its index is what ModelPart::mesh names. A mesh equal to one stored
+    /// already (the same limbs in another child's file) gets that one's index, so their
+    /// instances batch together.
     int add_mesh(MeshData mesh);
     /// Loaded meshes, in the order they were added (never removed).
     const std::vector<MeshData>& meshes() const { return meshes_; }
@@ -143,6 +146,7 @@ private:
                                                   Log& log) const;
     std::vector<MeshData> meshes_;
     std::vector<float> mesh_radii_;
+    std::unordered_multimap<std::size_t, int> mesh_by_hash_;  // content hash -> index
 };
 
 /// Built-in models the game expects as files under assets/models/ (a missing one is

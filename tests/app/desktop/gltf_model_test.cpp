@@ -279,6 +279,27 @@ TEST(ShippedModels, ChildrenAndTheDriverHaveJointsWhereTheGameTurnsThem) {
     EXPECT_NEAR(model_bounds(*driver).second.y, 1.78f, 0.1f);
 }
 
+// The six looks differ in colours (and hair): their limbs are the same meshes, stored once,
+// so the children of a stop batch together whatever they wear.
+TEST(ShippedModels, ChildrenOfEveryLookShareTheirLimbMeshes) {
+    ModelLibrary library;
+    Log log;
+    library.load_directory(models_dir(), log);
+    auto mesh_of = [&library](const std::string& model, const std::string& node) {
+        std::vector<int> ids;
+        for (const ModelPart& p : library.find(model)->parts)
+            if (p.node == node) ids.push_back(p.mesh);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    for (int look = 1; look < game::ChildLook::kLooks; ++look) {
+        const std::string name = game::ChildLook::file_model_name(look);
+        for (const char* node : {"leg_left", "shin_right", "arm_left", "body", "head"})
+            EXPECT_EQ(mesh_of(name, node), mesh_of("child_0", node)) << name << " " << node;
+    }
+    EXPECT_NE(mesh_of("child_1", "hair"), mesh_of("child_0", "hair")) << "long hair";
+}
+
 // The passenger door is two leaves, hinged at the doorway's front and rear edges, so each
 // swings out from the middle.
 TEST(ShippedModels, BusDoorLeavesAreHingedAtTheDoorwaysEdges) {
