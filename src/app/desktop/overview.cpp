@@ -2,40 +2,57 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstddef>
+#include <vector>
 
 namespace mr::desktop {
 
+namespace {
+
+// The value below which `share` of `values` lie (values reordered).
+float quantile(std::vector<float>& values, float share) {
+    const auto k = static_cast<std::ptrdiff_t>(share * static_cast<float>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + k, values.end());
+    return values[static_cast<std::size_t>(k)];
+}
+
+}  // namespace
+
 void make_overview(FrameDescription& frame) {
-    glm::vec3 lo(std::numeric_limits<float>::max());
-    glm::vec3 hi(std::numeric_limits<float>::lowest());
+    std::vector<float> xs, zs;
+    float top = 0.0f;
     for (const MeshInstance& m : frame.meshes) {
         const glm::mat3 linear(m.world);
         const float size =
             std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
         if (size > kOverviewIgnoreLarger) continue;
-        const glm::vec3 at(m.world[3]);
-        lo = glm::min(lo, at);
-        hi = glm::max(hi, at);
+        xs.push_back(m.world[3].x);
+        zs.push_back(m.world[3].z);
+        top = std::max(top, m.world[3].y);
     }
     frame.ui.clear();
     frame.lighting.shadows = false;
-    if (lo.x > hi.x) return;
-    constexpr float kMargin = 1.08f;
-    constexpr float kFov = 50.0f;  // vertical, degrees
+    if (xs.empty()) return;
+    // The few things far out (a lone tree, the ground's edging) do not shrink the level to
+    // a corner of the picture: the framing takes what lies between the outer shares.
+    const glm::vec2 lo{quantile(xs, kOverviewOutliers), quantile(zs, kOverviewOutliers)};
+    const glm::vec2 hi{quantile(xs, 1.0f - kOverviewOutliers),
+                       quantile(zs, 1.0f - kOverviewOutliers)};
+    constexpr float kMargin = 25.0f;  // metres round it
+    constexpr float kFov = 50.0f;     // vertical, degrees
     const float aspect = kReferenceWidth / kReferenceHeight;
     const float tan_v = std::tan(glm::radians(kFov) * 0.5f);
-    const glm::vec3 centre = (lo + hi) * 0.5f;
-    // Straight down, the world's -Z (the game's +Z, north) at the top of the picture.
-    const float half_x = (hi.x - lo.x) * 0.5f * kMargin + 10.0f;
-    const float half_z = (hi.z - lo.z) * 0.5f * kMargin + 10.0f;
+    const glm::vec2 centre = (lo + hi) * 0.5f;
+    const float half_x = (hi.x - lo.x) * 0.5f + kMargin;
+    const float half_z = (hi.y - lo.y) * 0.5f + kMargin;
     const float height = std::max(half_x / (tan_v * aspect), half_z / tan_v);
+    // Straight down, the world's -Z (the game's +Z, north) at the top of the picture.
     Camera& c = frame.camera;
-    c.position = {centre.x, hi.y + height, centre.z};
+    c.position = {centre.x, top + height, centre.y};
     c.rotation = look_rotation({0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, -1.0f});
     c.vertical_fov_degrees = kFov;
     c.near_plane = std::max(0.5f, height * 0.05f);
-    c.far_plane = height + (hi.y - lo.y) + 200.0f;
+    c.far_plane = top + height + 200.0f;
 }
 
 }  // namespace mr::desktop

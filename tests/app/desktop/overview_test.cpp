@@ -1,6 +1,6 @@
 // The overview of a level: after overview-shot the frame shows the whole level from
-// straight above, north up: everything the level places (but the ground and the sea) in
-// the picture, no interface, no shadows.
+// straight above, north up: its stops and schools and all it places but a few things far
+// out (and the ground and the sea) in the picture, no interface, no shadows.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "app/desktop/scene_frame.h"
 #include "app/headless/overview_commands.h"
 #include "app/headless/script_fixture.h"
+#include "platform/game.h"
 
 namespace mr::desktop {
 namespace {
@@ -43,7 +44,7 @@ TEST_F(Overview, TheWholeLevelIsInViewFromAbove) {
         EXPECT_NEAR(down.y, -1.0f, 1e-4f) << "straight down";
         EXPECT_NEAR((frame.camera.rotation * glm::vec3(0, 1, 0)).z, -1.0f, 1e-4f)
             << "the game's +Z (north) at the top";
-        int placed = 0;
+        int placed = 0, inside = 0;
         const glm::ivec2 size{1280, 800};
         for (const MeshInstance& m : before.meshes) {
             const glm::mat3 linear(m.world);
@@ -52,12 +53,20 @@ TEST_F(Overview, TheWholeLevelIsInViewFromAbove) {
                 continue;
             ++placed;
             const glm::vec3 p = project_to_window(frame.camera, glm::vec3(m.world[3]), size);
-            ASSERT_GT(p.z, 0.0f);
-            ASSERT_TRUE(p.x >= 0 && p.x <= size.x && p.y >= 0 && p.y <= size.y)
-                << m.model << " at " << m.world[3].x << ", " << m.world[3].z << " drawn at " << p.x
-                << ", " << p.y;
+            inside += p.z > 0 && p.x >= 0 && p.x <= size.x && p.y >= 0 && p.y <= size.y;
         }
         EXPECT_GT(placed, 30);
+        // All but a few far out: at most the outer share at each of the four sides.
+        EXPECT_GE(inside, placed - static_cast<int>(4 * kOverviewOutliers * placed) - 4)
+            << inside << " of " << placed;
+        // Every stop and school is in the picture.
+        for (const char* name : {"StopA", "SchoolA"}) {
+            const GameObject* o = runner->game().find(name);
+            ASSERT_NE(o, nullptr) << name;
+            const Vec3 at = o->transform().position();
+            const glm::vec3 p = project_to_window(frame.camera, {at.x, at.y, -at.z}, size);
+            EXPECT_TRUE(p.x > 0 && p.x < size.x && p.y > 0 && p.y < size.y) << name;
+        }
         ASSERT_EQ(run("load Menu\n"), 0);
         runner->game().shared<headless::OverviewView>().on = false;
     }
