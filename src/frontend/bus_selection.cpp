@@ -318,6 +318,9 @@ void BusSelection::Buy() {
     tcoins -= price;
     prefs().set_int(keys::kTotalCoins, tcoins);
     prefs().set_int(owned_key, flag::kYes);
+    // The games service's achievement, by name through the service object.
+    if (GameObject* services = game().find("PluginManager"))
+        services->send_message("UnlockAchievment", Value(std::string("FirstBusBought")));
     show(lockimg, false);
     if (totcoinstext) totcoinstext->text = std::to_string(tcoins);
     CheckLocks();

@@ -14,6 +14,8 @@ namespace {
 
 constexpr double kNextPageDelay = 0.2;
 constexpr double kPanelDelay = 0.5;
+// The service object (the start-up scene's "PluginManager", kept across scenes).
+constexpr std::string_view kServiceObjectName = "PluginManager";
 
 // Shows `silent_image` while the switch is silent, `playing_image` otherwise.
 void show_switch(const Ref<GameObject>& silent_image, const Ref<GameObject>& playing_image,
@@ -137,6 +139,10 @@ void Menu::set_language_texts() {
 
 void Menu::update() {
     if (!game().input().back_pressed()) return;
+    // A games-service screen over the menu takes the back key itself.
+    for (const char* screen : {"AchievementsScreen", "LeaderboardScreen"}) {
+        if (GameObject* s = game().find(screen); s && s->active_in_hierarchy()) return;
+    }
     if (showing(QuitObj)) return;
     if (showing(settingspanel)) {
         game().input().take_back();
@@ -171,6 +177,13 @@ void Menu::MenuMethod(const std::string& name1) {
         show(QuitObj, false);
     } else if (name1 == "moregames") {
         game().app().open_url(more_games_address(publisher));
+    } else if (name1 == "Achievements" || name1 == "Leaderboard") {
+        // The games service's screens, through the service object.
+        click();
+        GameObject* services = game().find(kServiceObjectName);
+        const char* operation = name1 == "Achievements" ? "ShowAcheivments" : "ShowLeaderboard";
+        if (!services || !services->send_message(operation, Value{}))
+            log().infof("MenuMethod: no service object for {}", operation);
     } else {
         log().errorf("MenuMethod: no main panel button is called \"{}\"", name1);
     }
