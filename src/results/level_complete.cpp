@@ -11,8 +11,8 @@
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "results/rate_pop.h"
-#include "results/service_object.h"
 #include "state/keys.h"
+#include "state/service_calls.h"
 
 namespace mr::game {
 
@@ -230,7 +230,7 @@ void LevelComplete::MaybelaterAtUE() {
 }
 
 void LevelComplete::GetCashWatchVideo() {
-    call_service_object(game(), kShowRewardedVideoAd, kRevivePlacement, "the rewarded video");
+    call_plugin_manager(game(), kShowRewardedVideoAd, kRevivePlacement);
 }
 
 void LevelComplete::ClickNoThanks() {
@@ -244,15 +244,15 @@ void LevelComplete::WatchVideoSuccess() {
 }
 
 void LevelComplete::ShowAd() {
-    call_service_object(game(), kShowInterstialAd, {}, "the interstitial");
+    call_plugin_manager(game(), kShowInterstialAd);
 }
 
 void LevelComplete::Share() {
-    call_service_object(game(), kNativeShare, kShareCommon, "sharing");
+    call_plugin_manager(game(), kNativeShare, kShareCommon);
 }
 
 void LevelComplete::Fshare() {
-    call_service_object(game(), kNativeShare, kShareFacebook, "sharing");
+    call_plugin_manager(game(), kNativeShare, kShareFacebook);
 }
 
 void LevelComplete::MoreGames() {

@@ -17,7 +17,7 @@ TEST(LevelCompleteAds, AWatchedVideoPaysItsCoinsAndAClosedOneNothing) {
         SCOPED_TRACE(outcome == AdOutcome::Watched ? "watched" : "closed");
         ResultScreen rs;
         rs.open({});
-        GameObject& pm = rs.game().create_object(std::string(kServiceObject));
+        GameObject& pm = rs.game().create_object(std::string(kPluginManager));
         pm.dont_destroy_on_load();
         auto& sdh = pm.add_component<ServerDataHandler>();
         BaseData d;
