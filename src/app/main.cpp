@@ -46,7 +46,7 @@ constexpr std::string_view kUsage =
     "usage: morning-route [--headless] [--data-dir DIR] [--scene NAME] [--script FILE]\n"
     "                     [--trace FILE] [--seed N] [--seconds S] [--date DATE]\n"
     "                     [--screenshot FILE.png --frames N] [--render-scale auto|S]\n"
-    "                     [--service-url URL]\n";
+    "                     [--service-url URL] [--ads-demo]\n";
 
 constexpr std::string_view kHelp =
     "\n"
@@ -75,6 +75,10 @@ constexpr std::string_view kHelp =
     "                      install counter), e.g. http://127.0.0.1:8089 from\n"
     "                      morning-route-services; headless runs take only 127.0.0.1 or\n"
     "                      localhost. Default: none, the game starts offline\n"
+    "  --ads-demo          the ad networks' stand-ins fill every request (after a short\n"
+    "                      load) and show a plain advertisement panel with a close button;\n"
+    "                      rewarded videos count down and pay when watched to the end.\n"
+    "                      Ads need the game online: bash scripts/run.sh --online --ads-demo\n"
     "  --help, -h          this text\n"
     "\n"
     "In the window: arrows or WASD drive, space is the handbrake, c applies the camera\n"
@@ -117,6 +121,8 @@ bool parse(int argc, char** argv, Args& a) {
         };
         if (arg == "--headless") {
             a.headless = true;
+        } else if (arg == "--ads-demo") {
+            a.run.ads_demo = true;
         } else if (arg == "--data-dir" || arg == "--scene" || arg == "--script" ||
                    arg == "--trace" || arg == "--screenshot") {
             const char* v = value("a value");

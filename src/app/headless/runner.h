@@ -47,6 +47,9 @@ struct RunOptions {
     /// Where the online services are (--service-url); empty: none, the game starts
     /// offline. Headless runs accept only loopback addresses (is_loopback_service_url).
     std::string service_url;
+    /// --ads-demo: the ad networks' stand-ins fill every request and show the demonstration
+    /// panel (services/ads/ad_demo.h); ads need the game online (--service-url).
+    bool ads_demo = false;
 };
 
 /// True for an http or https address on 127.0.0.1 or localhost (any port and path).
@@ -88,6 +91,7 @@ public:
     int run(std::ostream& out, std::ostream& err);
 
     Game& game() { return *game_; }
+    const RunOptions& options() const { return options_; }
     /// Why this run is refused (its data folder is held by another running copy, or no safe
     /// folder was found); empty when it may go ahead. A refused run() prints it and ends.
     const std::string& startup_error() const { return startup_error_; }

@@ -22,7 +22,11 @@
 #include "platform/math.h"
 #include "platform/ui.h"
 #include "scenes/game_setup.h"
+#include "services/ads/ad_demo.h"
+#include "services/ads/ad_manager.h"
+#include "services/main_thread.h"
 #include "services/quillon_lib_handler.h"
+#include "services/server_data_handler.h"
 
 namespace mr::desktop {
 namespace {
@@ -115,6 +119,18 @@ const ScreenCase kScreens[] = {
      "set IntroLevelIsDone 1\nset SelectedLevel 3\nset UnlockedLevels 3\nload LevelComplete\n"
      "wait 1\npress NoThanks\nframes 2\n",
      "LevelCompletPage"},
+    {"ad_demo_interstitial",
+     "load AdDemoStandIn\nframes 2\ncall PluginManager RequestInterstitial\nwait 2\n"
+     "call PluginManager ShowInterstialAd\nframes 2\nexpect-active AdDemo\n",
+     "AdDemoFrame"},
+    {"ad_demo_video",
+     "load AdDemoStandIn\nframes 2\ncall PluginManager RequestRewardedVideoAd\nwait 2\n"
+     "call PluginManager ShowRewardedVideoAd 0\nwait 1\nexpect-active AdDemo\n",
+     "AdDemoFrame"},
+    {"ad_demo_video_watched",
+     "load AdDemoStandIn\nframes 2\ncall PluginManager RequestRewardedVideoAd\nwait 2\n"
+     "call PluginManager ShowRewardedVideoAd 0\nwait 5.5\nexpect-active AdDemo\n",
+     "AdDemoFrame"},
     {"rate_prompt",
      "set IntroLevelIsDone 1\nset SelectedLevel 1\nset UnlockedLevels 2\nload LevelComplete\n"
      "wait 1\npress NoThanks\nframes 2\npress Next\nframes 2\npress RateStar4\nframes 2\n",
@@ -145,6 +161,19 @@ void setup_game(Game& g) {
     g.scenes().registry().add("NativeStandIns", service_object);
     g.scenes().registry().add("NativeUpdatePrompt", [service_object](Game& game) {
         service_object(game).add_component<UpdatePrompt>();
+    });
+    // The ad half of the service object with the demonstration networks (--ads-demo).
+    g.scenes().registry().add("AdDemoStandIn", [](Game& game) {
+        GameObject& pm = game.create_object("PluginManager");
+        auto& sdh = pm.add_component<game::ServerDataHandler>();
+        game::BaseData d;
+        d.InterstitialAds = std::vector<game::ADS>{game::ADS::APPLOVIN};
+        d.RewardVideoAds = std::vector<game::ADS>{game::ADS::APPLOVIN};
+        sdh.BaseData = d;
+        pm.add_component<game::MainThread>();
+        pm.add_component<game::AdManager>();
+        pm.add_component<game::BridgeManager_Quillon>();
+        game::enable_ads_demo(game);
     });
     // A level the loader refuses: its screen instead (a stop without children).
     game::add_level_scene(g, "RefusedLevelProbe",
