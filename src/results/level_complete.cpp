@@ -240,6 +240,10 @@ void LevelComplete::ClickNoThanks() {
 }
 
 void LevelComplete::WatchVideoSuccess() {
+    // The results page shows the balance with the video's coins, paid just before this.
+    const std::int32_t total = read_value(prefs(), log(), keys::kTotalCoins);
+    set_text(TotalScoreAch, total);
+    set_text(TotalScoreAch1, total);
     ClickNoThanks();
 }
 
