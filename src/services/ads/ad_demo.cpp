@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "frontend/screen_language.h"
 #include "platform/component_types.h"
@@ -16,7 +17,16 @@ namespace {
 constexpr const char* kPanelFile = "prefabs/ad_demo_panel.json";
 constexpr std::string_view kOverlay = "AdDemoOverlay", kPanel = "AdDemo",
                            kNetworkLabel = "AdDemoNetwork", kMessage = "AdDemoMessage",
-                           kSeconds = "AdDemoSeconds", kProgress = "AdDemoProgress";
+                           kSeconds = "AdDemoSeconds", kProgress = "AdDemoProgress",
+                           kScreen = "AdDemoScreen";
+// The "video": the game's own splash animation, run through in the video's length; an
+// interstitial shows its last picture.
+constexpr int kVideoFrames = 240;
+std::string video_frame(int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "splash/frame_%03d.png", std::clamp(i, 0, kVideoFrames - 1));
+    return name;
+}
 
 // The panel, built the first time an ad is shown; it lives on through scene switches.
 AdDemoPanel* panel(Game& game) {
@@ -123,7 +133,14 @@ bool AdDemoPanel::open(AdKind kind, const std::string& network, AdSdk::Ended don
         if (GameObject* o = game_object().find_descendant(part)) o->set_active(video);
     }
     show_message(video ? "AdDemoVideoText" : "AdDemoInterstitialText");
-    if (video) show_seconds();
+    if (video) {
+        show_seconds();
+    } else if (GameObject* o = game_object().find_descendant(kScreen)) {
+        if (auto* screen = o->get_component<Image>())
+            screen->picture = video_frame(kVideoFrames - 1);
+    }
+    if (GameObject* o = game_object().find_descendant(kScreen))
+        o->transform().set_local_position({video ? -90.0f : 0.0f, 30.0f, 0.0f});
     p->set_active(true);
     log().infof("Ads demo: {} {} shown", network, video ? "rewarded video" : "interstitial");
     return true;
@@ -140,6 +157,11 @@ void AdDemoPanel::update() {
 
 void AdDemoPanel::show_seconds() {
     const int left = static_cast<int>(std::ceil(seconds_left()));
+    const double played = 1.0 - seconds_left() / kDemoVideoSeconds;
+    if (GameObject* o = game_object().find_descendant(kScreen)) {
+        if (auto* screen = o->get_component<Image>())
+            screen->picture = video_frame(static_cast<int>(played * kVideoFrames));
+    }
     if (GameObject* o = game_object().find_descendant(kProgress)) {
         if (auto* bar = o->get_component<Image>())
             bar->fill =
