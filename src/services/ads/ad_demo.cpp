@@ -127,7 +127,7 @@ bool AdDemoPanel::open(AdKind kind, const std::string& network, AdSdk::Ended don
     earned_ = false;
     seconds_shown_ = -1;
     ends_at_ = game().time().unscaled_time() + kDemoVideoSeconds;
-    if (Label* l = label_of(game_object(), kNetworkLabel)) l->text = network;
+    if (Label* l = label_of(game_object(), kNetworkLabel)) l->values["network"] = network;
     const bool video = kind == AdKind::Rewarded;
     for (std::string_view part : {kSeconds, kProgress}) {
         if (GameObject* o = game_object().find_descendant(part)) o->set_active(video);

@@ -23,8 +23,7 @@
 #include "platform/ui.h"
 #include "scenes/game_setup.h"
 #include "services/ads/ad_demo.h"
-#include "services/ads/ad_manager.h"
-#include "services/main_thread.h"
+#include "services/plugin_manager.h"
 #include "services/quillon_lib_handler.h"
 #include "services/server_data_handler.h"
 
@@ -162,17 +161,20 @@ void setup_game(Game& g) {
     g.scenes().registry().add("NativeUpdatePrompt", [service_object](Game& game) {
         service_object(game).add_component<UpdatePrompt>();
     });
-    // The ad half of the service object with the demonstration networks (--ads-demo).
+    // The game's service object (from the start-up scene, which ran offline) online, with
+    // the demonstration networks (--ads-demo).
     g.scenes().registry().add("AdDemoStandIn", [](Game& game) {
-        GameObject& pm = game.create_object("PluginManager");
-        auto& sdh = pm.add_component<game::ServerDataHandler>();
+        auto* pm = game::PluginManager::Instance(game);
+        auto* sdh = game::ServerDataHandler::Instance(game);
+        if (!pm || !sdh) {
+            game.log().error("AdDemoStandIn: the start-up scene's service object is not there");
+            return;
+        }
+        pm->isInternetAvailable = true;
         game::BaseData d;
         d.InterstitialAds = std::vector<game::ADS>{game::ADS::APPLOVIN};
         d.RewardVideoAds = std::vector<game::ADS>{game::ADS::APPLOVIN};
-        sdh.BaseData = d;
-        pm.add_component<game::MainThread>();
-        pm.add_component<game::AdManager>();
-        pm.add_component<game::BridgeManager_Quillon>();
+        sdh->BaseData = d;
         game::enable_ads_demo(game);
     });
     // A level the loader refuses: its screen instead (a stop without children).

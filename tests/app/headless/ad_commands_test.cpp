@@ -141,7 +141,7 @@ TEST_F(AdsDemo, AnInterstitialShowsThePanelUntilItIsClosed) {
                   "call PluginManager ShowInterstialAd\n"
                   "frames 2\n"
                   "expect-active AdDemo\n"
-                  "expect-label AdDemoNetwork VUNGLE\n"
+                  "expect-label AdDemoNetwork \"Served by VUNGLE\"\n"
                   "expect-label AdDemoTitle Advertisement\n"
                   "expect-inactive AdDemoSeconds\n"
                   "press AdDemoClose\n"
