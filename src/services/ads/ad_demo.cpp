@@ -67,7 +67,14 @@ void DemoAdSdk::start_loading(Slot& slot) {
     slot.due = game_.time().unscaled_time() + kDemoLoadSeconds;
 }
 
+void DemoAdSdk::note(AdKind kind, const char* call) {
+    if (on_call)
+        on_call(network_name(network_),
+                std::string(call) + (kind == AdKind::Rewarded ? " rewarded" : " interstitial"));
+}
+
 void DemoAdSdk::load(AdKind kind, Loaded done) {
+    note(kind, "load");
     Slot& slot = slots_[index(kind)];
     if (slot.loaded) {
         done(true);
@@ -90,6 +97,7 @@ void DemoAdSdk::tick() {
 }
 
 void DemoAdSdk::show(AdKind kind, Ended done) {
+    note(kind, "show");
     Slot& slot = slots_[index(kind)];
     slot.loaded = false;
     start_loading(slot);  // the next one

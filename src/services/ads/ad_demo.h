@@ -14,6 +14,7 @@
 // network is reached.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,13 @@ public:
     void show(AdKind kind, Ended done) override;
     void tick() override;
 
+    /// Told of every load and show ("load interstitial", "show rewarded"), as the scripted
+    /// stand-in tells its calls (the runner's "native" trace lines).
+    std::function<void(const std::string& network, const std::string& call)> on_call;
+
 private:
     static std::size_t index(AdKind k) { return static_cast<std::size_t>(k); }
+    void note(AdKind kind, const char* call);
     struct Slot {
         bool loaded = false;
         double due = -1;  // unscaled game time the ad loading now is there; -1: none loading

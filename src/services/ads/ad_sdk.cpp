@@ -80,9 +80,13 @@ AdSdk& AdNetworks::sdk(ADS network) {
     auto it = sdks.find(network);
     if (it != sdks.end() && it->second) return *it->second;
     if (demo && game) {
-        auto& slot = sdks[network];
-        slot = std::make_unique<DemoAdSdk>(*game, network);
-        return *slot;
+        auto made = std::make_unique<DemoAdSdk>(*game, network);
+        made->on_call = [this](const std::string& n, const std::string& c) {
+            if (on_call) on_call(n, c);
+        };
+        AdSdk& demo_sdk = *made;
+        sdks[network] = std::move(made);
+        return demo_sdk;
     }
     return scripted(network);
 }

@@ -39,6 +39,20 @@ void setup(Game& g) {
     });
 }
 
+// The stand-ins' calls in a trace file: "NETWORK CALL", in order.
+std::vector<std::string> ad_calls(const fs::path& trace) {
+    std::ifstream in(trace);
+    std::string line;
+    std::vector<std::string> calls;
+    while (std::getline(in, line)) {
+        const auto j = nlohmann::json::parse(line);
+        if (j["kind"] == "native" && j["method"] == "ad")
+            calls.push_back(j["arguments"][0].get<std::string>() + " " +
+                            j["arguments"][1].get<std::string>());
+    }
+    return calls;
+}
+
 class AdCommands : public ScriptFixture {
 protected:
     AdCommands() : ScriptFixture("Street", nullptr, setup) {}
@@ -71,17 +85,9 @@ TEST_F(AdCommands, AWatchedVideoPaysAndAClosedOneDoesNot) {
                   trace),
               0)
         << err.str();
-    std::ifstream in(trace);
-    std::string line;
-    std::vector<std::string> calls;
-    while (std::getline(in, line)) {
-        const auto j = nlohmann::json::parse(line);
-        if (j["kind"] == "native" && j["method"] == "ad")
-            calls.push_back(j["arguments"][0].get<std::string>() + " " +
-                            j["arguments"][1].get<std::string>());
-    }
-    EXPECT_EQ(calls, (std::vector<std::string>{"VUNGLE load rewarded", "VUNGLE show rewarded",
-                                               "VUNGLE show rewarded"}));
+    EXPECT_EQ(ad_calls(trace),
+              (std::vector<std::string>{"VUNGLE load rewarded", "VUNGLE show rewarded",
+                                        "VUNGLE show rewarded"}));
 }
 
 TEST_F(AdCommands, BadArgumentsAreRefused) {
@@ -129,26 +135,30 @@ protected:
 };
 
 TEST_F(AdsDemo, AnInterstitialShowsThePanelUntilItIsClosed) {
-    EXPECT_EQ(run("online\n"
-                  "frames 1\n"
-                  "call PluginManager RequestInterstitial\n"
-                  "wait 1\n"
-                  "call PluginManager ShowInterstialAd\n"
-                  "frames 2\n"
-                  "expect-no-log \"interstitial shown\"\n"  // still loading: nothing shown
-                  "call PluginManager RequestInterstitial\n"
-                  "wait 1.5\n"
-                  "call PluginManager ShowInterstialAd\n"
-                  "frames 2\n"
-                  "expect-active AdDemo\n"
-                  "expect-label AdDemoNetwork \"Served by VUNGLE\"\n"
-                  "expect-label AdDemoTitle Advertisement\n"
-                  "expect-inactive AdDemoSeconds\n"
-                  "press AdDemoClose\n"
-                  "frames 2\n"
-                  "expect-inactive AdDemo\n"),
+    const fs::path trace = dir / "trace.jsonl";
+    EXPECT_EQ(run_fresh("online\n"
+                        "frames 1\n"
+                        "call PluginManager RequestInterstitial\n"
+                        "wait 1\n"
+                        "call PluginManager ShowInterstialAd\n"
+                        "frames 2\n"
+                        "expect-no-log \"interstitial shown\"\n"  // still loading: nothing shown
+                        "call PluginManager RequestInterstitial\n"
+                        "wait 1.5\n"
+                        "call PluginManager ShowInterstialAd\n"
+                        "frames 2\n"
+                        "expect-active AdDemo\n"
+                        "expect-label AdDemoNetwork \"Served by VUNGLE\"\n"
+                        "expect-label AdDemoTitle Advertisement\n"
+                        "expect-inactive AdDemoSeconds\n"
+                        "press AdDemoClose\n"
+                        "frames 2\n"
+                        "expect-inactive AdDemo\n",
+                        trace),
               0)
         << err.str();
+    EXPECT_EQ(ad_calls(trace),
+              (std::vector<std::string>{"VUNGLE load interstitial", "VUNGLE show interstitial"}));
 }
 
 TEST_F(AdsDemo, AVideoPaysWhenWatchedToTheEndAndNotWhenClosedEarly) {
