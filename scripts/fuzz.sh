@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 jobs="${MR_FUZZ_JOBS:-1}"
 build_jobs="${MR_BUILD_JOBS:-4}"
-targets=(${MR_FUZZ_TARGETS:-scene_file level_file prefab_file vehicle_file script game_data_file common_data base_data text_table gltf_file})
+targets=(${MR_FUZZ_TARGETS:-scene_file level_file prefab_file vehicle_file script game_data_file common_data base_data text_table gltf_file cloud_save})
 
 bash scripts/setup_fuzz.sh
 cmake --preset fuzz >/dev/null
@@ -34,6 +34,7 @@ seed_files() {
     vehicle_file) echo assets/vehicles/bus_types.json ;;
     script) ls assets/scripts/*.txt; ls tests/data/*.txt 2>/dev/null || true ;;
     game_data_file) ls fuzz/seeds/GameData*.dat ;;
+    cloud_save) ls fuzz/seeds/cloud_*.bin ;;
     common_data) echo assets/services/CommonData.txt ;;
     base_data) echo assets/services/BaseData.txt ;;
     text_table) ls assets/text/*.txt ;;
@@ -48,7 +49,7 @@ dictionary() {
     vehicle_file) echo fuzz/dict/vehicle.dict ;;
     script) echo fuzz/dict/script.dict ;;
     game_data_file) echo fuzz/dict/nrbf.dict ;;
-    common_data | base_data) echo fuzz/dict/server_data.dict ;;
+    common_data | base_data | cloud_save) echo fuzz/dict/server_data.dict ;;
     text_table) echo fuzz/dict/text.dict ;;
     gltf_file) echo fuzz/dict/gltf.dict ;;
   esac

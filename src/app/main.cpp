@@ -46,7 +46,7 @@ constexpr std::string_view kUsage =
     "usage: morning-route [--headless] [--data-dir DIR] [--scene NAME] [--script FILE]\n"
     "                     [--trace FILE] [--seed N] [--seconds S] [--date DATE]\n"
     "                     [--screenshot FILE.png --frames N] [--render-scale auto|S]\n"
-    "                     [--service-url URL] [--ads-demo]\n";
+    "                     [--service-url URL] [--cloud-folder DIR] [--ads-demo]\n";
 
 constexpr std::string_view kHelp =
     "\n"
@@ -75,6 +75,11 @@ constexpr std::string_view kHelp =
     "                      install counter), e.g. http://127.0.0.1:8089 from\n"
     "                      morning-route-services; headless runs take only 127.0.0.1 or\n"
     "                      localhost. Default: none, the game starts offline\n"
+    "  --cloud-folder DIR  keep the saved-game record in sync with DIR, a folder you keep\n"
+    "                      in sync between computers with your own tools: at start the\n"
+    "                      game takes the record from DIR on a computer that has none and\n"
+    "                      writes its own there otherwise. Default: \"cloud_folder\" in\n"
+    "                      assets/services/service_settings.json, else off\n"
     "  --ads-demo          the ad networks' stand-ins fill every request (after a short\n"
     "                      load) and show a plain advertisement panel with a close button;\n"
     "                      rewarded videos count down and pay when watched to the end.\n"
@@ -124,7 +129,7 @@ bool parse(int argc, char** argv, Args& a) {
         } else if (arg == "--ads-demo") {
             a.run.ads_demo = true;
         } else if (arg == "--data-dir" || arg == "--scene" || arg == "--script" ||
-                   arg == "--trace" || arg == "--screenshot") {
+                   arg == "--trace" || arg == "--screenshot" || arg == "--cloud-folder") {
             const char* v = value("a value");
             if (!v) return false;
             // An empty path would silently mean "not given" (for --data-dir: the
@@ -138,6 +143,7 @@ bool parse(int argc, char** argv, Args& a) {
             if (arg == "--script") a.run.script = v;
             if (arg == "--trace") a.run.trace = v;
             if (arg == "--screenshot") a.screenshot = v;
+            if (arg == "--cloud-folder") a.run.cloud_folder = std::filesystem::absolute(v);
         } else if (arg == "--seed") {
             // Every seed is its own run: read it whole, as an unsigned 64-bit number.
             const char* v = value("a number");

@@ -10,6 +10,7 @@
 #include "platform/game.h"
 #include "platform/text_table.h"
 #include "state/keys.h"
+#include "state/service_calls.h"
 
 namespace mr::game {
 
@@ -318,6 +319,8 @@ void BusSelection::Buy() {
     tcoins -= price;
     prefs().set_int(keys::kTotalCoins, tcoins);
     prefs().set_int(owned_key, flag::kYes);
+    // The games service's achievement, by name through the service object.
+    call_plugin_manager(game(), "UnlockAchievment", Value(std::string("FirstBusBought")));
     show(lockimg, false);
     if (totcoinstext) totcoinstext->text = std::to_string(tcoins);
     CheckLocks();

@@ -7,6 +7,7 @@
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "state/keys.h"
+#include "state/service_calls.h"
 
 namespace mr::game {
 
@@ -137,6 +138,10 @@ void Menu::set_language_texts() {
 
 void Menu::update() {
     if (!game().input().back_pressed()) return;
+    // A games-service screen over the menu takes the back key itself.
+    for (const char* screen : {"AchievementsScreen", "LeaderboardScreen"}) {
+        if (GameObject* s = game().find(screen); s && s->active_in_hierarchy()) return;
+    }
     if (showing(QuitObj)) return;
     if (showing(settingspanel)) {
         game().input().take_back();
@@ -171,6 +176,11 @@ void Menu::MenuMethod(const std::string& name1) {
         show(QuitObj, false);
     } else if (name1 == "moregames") {
         game().app().open_url(more_games_address(publisher));
+    } else if (name1 == "Achievements" || name1 == "Leaderboard") {
+        // The games service's screens, through the service object.
+        click();
+        call_plugin_manager(game(),
+                            name1 == "Achievements" ? "ShowAcheivments" : "ShowLeaderboard");
     } else {
         log().errorf("MenuMethod: no main panel button is called \"{}\"", name1);
     }

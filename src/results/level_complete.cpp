@@ -10,6 +10,7 @@
 #include "frontend/screen_music.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
+#include "results/games_reports.h"
 #include "results/rate_pop.h"
 #include "state/keys.h"
 #include "state/service_calls.h"
@@ -152,6 +153,7 @@ void LevelComplete::pay() {
     const std::int32_t total =
         saturated(std::int64_t{read_value(prefs(), log(), keys::kTotalCoins)} + r.paid);
     prefs().set_int(keys::kTotalCoins, total);
+    report_level_complete(game(), r.first_clear, r.unlocked, total);
     set_text(LevelScoreAch, r.level_score);
     set_text(BonusScoreAch, r.bonus);
     set_text(TotalScoreAch, total);

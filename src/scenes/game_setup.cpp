@@ -21,6 +21,7 @@
 #include "results/level_complete.h"
 #include "scenes/driver_setup.h"
 #include "services/analytics_handler.h"
+#include "services/google_play_games_handler.h"
 #include "services/service_components.h"
 #include "services/startup.h"
 #include "state/keys.h"
@@ -54,6 +55,7 @@ void register_game(Game& game) {
     register_level_complete_components(types);
     register_garage_components(types);
     register_passengers_components(types);
+    register_games_service_components(types);
 
     // Build order (the start-up scenes are put in front of these at the end).
     SceneRegistry& scenes = game.scenes().registry();

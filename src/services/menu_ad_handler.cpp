@@ -10,6 +10,8 @@
 #include "platform/game.h"
 #include "platform/ui.h"
 #include "services/ads/ad_manager.h"
+#include "services/games_service.h"
+#include "services/google_play_games_handler.h"
 #include "services/instance.h"
 #include "services/plugin_manager.h"
 #include "services/quillon_ad_handler.h"
@@ -27,6 +29,12 @@ constexpr std::string_view kMenuAdObject = "MenuAd";
 // A menu ad has been started in this run (a second visit of the base scene shows none).
 struct MenuAdRun {
     bool isAdLoaded = false;
+};
+
+// The one way out of a visit of the base scene: whoever asks first (the house ad, the
+// cloud save, the walk over MenuAds) switches; later asks of the same visit do nothing.
+struct BaseSceneExit {
+    bool left = false;
 };
 
 std::optional<std::vector<std::uint8_t>> read_capped(const std::filesystem::path& p) {
@@ -53,10 +61,19 @@ MenuAdHandler_Quillon::MenuAdHandler_Quillon() {
 
 void MenuAdHandler_Quillon::awake() {
     set_instance(game(), *this);
+    game().shared<BaseSceneExit>().left = false;  // a new visit
 }
 
 void MenuAdHandler_Quillon::start() {
     DisableMenuAd();
+    if (GooglePlayGamesHandler* cloud = GooglePlayGamesHandler::Instance(game());
+        cloud && cloud_save_on(game())) {
+        // The record follows the player through their cloud folder: reconcile it before
+        // anything loads it; the cloud path leaves the scene, whatever happens on the way.
+        log().info("MenuAdHandler_Quillon: cloud saves are on; the saved game is reconciled first");
+        cloud->Initialize(SignInType::CLOUD_DATA);
+        return;
+    }
     if (game().app().online()) {
         LoadMenuAd();
     } else {
@@ -144,7 +161,7 @@ void MenuAdHandler_Quillon::show_quillon_ad() {
 
 bool MenuAdHandler_Quillon::MenuAdShown() {
     GameObject* panel = game().find_any(kMenuAdObject);
-    return panel && panel->active_self() && !left_;
+    return panel && panel->active_self() && !game().shared<BaseSceneExit>().left;
 }
 
 void MenuAdHandler_Quillon::OnAdClick() {
@@ -174,15 +191,16 @@ void MenuAdHandler_Quillon::on_application_pause(bool paused) {
 }
 
 void MenuAdHandler_Quillon::leave() {
-    if (left_) return;
+    if (game().shared<BaseSceneExit>().left) return;
     if (GameDataHandler* saved = GameDataHandler::Instance(game()); saved && !saved->GameData)
         saved->NoInternetLoadGameData();
     LoadGameScene();
 }
 
 void MenuAdHandler_Quillon::LoadGameScene() {
-    if (left_) return;
-    left_ = true;
+    bool& left = game().shared<BaseSceneExit>().left;
+    if (left) return;
+    left = true;
     PluginManager* pm = PluginManager::Instance(game());
     if (!pm) log().info("MenuAdHandler_Quillon: no service object; going on to the launch screen");
     game().scenes().load(pm ? pm->NextScene : std::string(scene_names::kSplash));

@@ -38,7 +38,8 @@ public:
     void LoadAd();
     /// One frame later, the house ad or the way out.
     void LoadQuillonAd();
-    /// Loads PluginManager's NextScene (plain switch), once.
+    /// Loads PluginManager's NextScene (plain switch), once per visit of the base scene:
+    /// the guard is shared with every other way out (the cloud save's among them).
     void LoadGameScene();
     void Close();
     void DisableMenuAd();
@@ -50,7 +51,6 @@ public:
 private:
     void leave();
     void show_quillon_ad();
-    bool left_ = false;
     bool quillon_pending_ = false;
     std::uint64_t quillon_frame_ = 0;
 };

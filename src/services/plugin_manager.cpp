@@ -1,11 +1,15 @@
 #include "services/plugin_manager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 
 #include "platform/component_types.h"
 #include "platform/game.h"
+#include "services/ads/ad_manager.h"
 #include "services/analytics_handler.h"
+#include "services/games_service.h"
+#include "services/google_play_games_handler.h"
 #include "services/instance.h"
 #include "services/internet_handler.h"
 #include "services/main_thread.h"
@@ -102,6 +106,7 @@ void PluginManager::awake() {
         return;
     }
     set_instance(game(), *this);
+    bind_games_service();
     startup_scene_ = game().scenes().active_scene_name();
     game_object().dont_destroy_on_load();
     log().infof("PluginManager: persistent data path {}",
@@ -126,6 +131,12 @@ void PluginManager::OnInternetChecked(bool connected) {
     isInternetAvailable = connected;
     if (connected) {
         RequestingServerData();
+        return;
+    }
+    if (cloud_save_on(game()) && GooglePlayGamesHandler::Instance(game())) {
+        // The desktop's cloud folder needs no network: the base scene reconciles the record
+        // with it before anything loads it.
+        leave_startup_scene(std::string(scene_names::kBaseScene));
         return;
     }
     if (GameDataHandler* saved = GameDataHandler::Instance(game())) saved->NoInternetLoadGameData();
@@ -321,6 +332,68 @@ void PluginManager::SetReachedPage(const std::string& page, int levelNo) {
 
 void PluginManager::CreateDefaultServerJSON() {
     game::CreateDefaultServerJSON(log());
+}
+
+// Games service
+
+void PluginManager::bind_games_service() {
+    bind("ShowAcheivments", [this] { ShowAcheivments(); });
+    bind("ShowLeaderboard", [this] { ShowLeaderboard(); });
+    bind("UnlockAchievment", [this](const Value& v) { UnlockAchievment(value_text(v)); });
+    bind("PushScoreToLeaderboard", [this](const Value& v) {
+        const std::string text = value_text(v);
+        const auto at = text.rfind(':');
+        const std::string number = at == std::string::npos ? "" : text.substr(at + 1);
+        std::int64_t score = 0;
+        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), score);
+        if (number.empty() || ec != std::errc() || end != number.data() + number.size()) {
+            log().errorf("PushScoreToLeaderboard: \"{}\" is not ID:SCORE; nothing reported", text);
+            return;
+        }
+        PushScoreToLeaderboard(text.substr(0, at), score);
+    });
+    bind("GoogleSignIn", [this] { GoogleSignIn(); });
+    bind("GoogleSignInOnStart", [this] { GoogleSignInOnStart(); });
+    bind("OnSignIn", [this](const Value& v) { OnSignIn(value_int(v) != 0); });
+    bind("OnSignOut", [this](const Value& v) { OnSignOut(value_int(v) != 0); });
+}
+
+void PluginManager::ShowAcheivments() {
+    if (auto* h = GooglePlayGamesHandler::Instance(game())) h->SignIn(SignInType::ACHEIVMENTS);
+}
+
+void PluginManager::ShowLeaderboard() {
+    if (auto* h = GooglePlayGamesHandler::Instance(game())) h->SignIn(SignInType::LEADERBOARD);
+}
+
+void PluginManager::UnlockAchievment(const std::string& id) {
+    if (auto* h = GooglePlayGamesHandler::Instance(game())) h->ReportProgress(id, 100.0);
+}
+
+void PluginManager::PushScoreToLeaderboard(const std::string& id, std::int64_t score) {
+    if (auto* h = GooglePlayGamesHandler::Instance(game())) h->ReportScore(id, score);
+}
+
+void PluginManager::GoogleSignIn() {
+    auto* h = GooglePlayGamesHandler::Instance(game());
+    if (!h) return;
+    if (h->isSignIn) {
+        h->Logout();
+    } else {
+        h->SignIn(SignInType::NONE);
+    }
+}
+
+void PluginManager::GoogleSignInOnStart() {
+    if (auto* h = GooglePlayGamesHandler::Instance(game())) h->SignIn(SignInType::NONE);
+}
+
+void PluginManager::OnSignIn(bool signedIn) {
+    if (auto* bridge = BridgeManager_Quillon::Instance(game())) bridge->OnSignInEvent(signedIn);
+}
+
+void PluginManager::OnSignOut(bool signedIn) {
+    if (auto* bridge = BridgeManager_Quillon::Instance(game())) bridge->OnSignInEvent(signedIn);
 }
 
 }  // namespace mr::game

@@ -94,6 +94,23 @@ private:
     bool await_frame_ = false;   // one frame between the documents and what follows
     std::uint64_t resume_frame_ = 0;
     double ad_wait_ = -1;  // seconds waited for the start-up ad; < 0: not waiting
+
+public:
+    // Games service: forwarded to GooglePlayGamesHandler (nothing without it). Scenes call
+    // them by name: "UnlockAchievment" with the id, "PushScoreToLeaderboard" with
+    // "ID:SCORE".
+    void ShowAcheivments();
+    void ShowLeaderboard();
+    void UnlockAchievment(const std::string& id);
+    void PushScoreToLeaderboard(const std::string& id, std::int64_t score);
+    /// Signed in: signs out; otherwise signs in (no screen after it).
+    void GoogleSignIn();
+    void GoogleSignInOnStart();
+    void OnSignIn(bool signedIn);
+    void OnSignOut(bool signedIn);
+
+private:
+    void bind_games_service();
 };
 
 }  // namespace mr::game

@@ -28,6 +28,14 @@ std::string bus_color(int bus_number) {
 std::string bus_color_bought(int bus_number, int color_number) {
     return bus_color(bus_number) + std::to_string(color_number);
 }
+std::string games_achievement(std::string_view id) {
+    return "GamesAchievement" + std::string(id);
+}
+
+std::string games_leaderboard(std::string_view id) {
+    return "GamesLeaderboard" + std::string(id);
+}
+
 }  // namespace keys
 
 std::string level_scene(int level_number) {

@@ -521,6 +521,22 @@ inline constexpr TextKey kCountIncreasedOnInstall{
     .values = "\"Increased\" once the install was counted",
     .written_by = "start-up"};
 
+// games service: the desktop's achievements and leaderboard (FolderGamesService)
+inline constexpr IntKey kGamesAchievement{
+    .name = "GamesAchievement<ID>",
+    .lo = 0,
+    .hi = 100,
+    .fallback = 0,
+    .first_run = 0,
+    .values = "progress of achievement ID in percent (0 to 100; 100 unlocked)",
+    .otherwise = "taking no progress",
+    .written_by = "the desktop games service (reports from level complete and the garage)"};
+inline constexpr TextKey kGamesLeaderboard{
+    .name = "GamesLeaderboard<ID>",
+    .first_run = "",
+    .values = "the best scores of leaderboard ID, \"SCORE@YYYY-MM-DD\" joined by \";\"",
+    .written_by = "the desktop games service"};
+
 /// Every integer key, and every text key, declared above.
 inline constexpr auto kAllIntKeys = std::to_array<const IntKey*>({&kSelectedLanguage,
                                                                   &kMusicOn,
@@ -556,10 +572,11 @@ inline constexpr auto kAllIntKeys = std::to_array<const IntKey*>({&kSelectedLang
                                                                   &kCountForPuzzle,
                                                                   &kDeerPuzzleCount,
                                                                   &kLanguageIndex,
-                                                                  &kLoginPageAutheticationType});
+                                                                  &kLoginPageAutheticationType,
+                                                                  &kGamesAchievement});
 inline constexpr auto kAllTextKeys = std::to_array<const TextKey*>(
     {&kMusicSwitch, &kSoundSwitch, &kPlayerName, &kPreviousPkg, &kLastDownloadTime,
-     &kNotificationIds, &kCountIncreasedOnInstall});
+     &kNotificationIds, &kCountIncreasedOnInstall, &kGamesLeaderboard});
 
 /// "Bus" + N: bus N is owned (1).
 std::string bus(int bus_number);
@@ -567,6 +584,10 @@ std::string bus(int bus_number);
 std::string bus_color(int bus_number);
 /// "Bus" + N + "Color" + M: colour M (2 to 5) has been bought for bus N.
 std::string bus_color_bought(int bus_number, int color_number);
+/// "GamesAchievement" + ID: the desktop's progress of achievement ID.
+std::string games_achievement(std::string_view id);
+/// "GamesLeaderboard" + ID: the desktop's best scores of leaderboard ID.
+std::string games_leaderboard(std::string_view id);
 }  // namespace keys
 
 // --- scene names -------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "app/headless/ad_commands.h"
 #include "app/headless/analytics_trace.h"
+#include "app/headless/games_service_commands.h"
 #include "app/headless/native_commands.h"
 #include "platform/app_services.h"
 #include "platform/data_folder.h"
@@ -97,6 +98,7 @@ Runner::Runner(RunOptions options, const std::function<void(Game&)>& setup)
     register_native_commands(*this);
     register_ad_commands(*this);
     register_analytics_trace(*this);
+    register_games_service_commands(*this);
 }
 
 Runner::~Runner() = default;

@@ -47,6 +47,9 @@ struct RunOptions {
     /// Where the online services are (--service-url); empty: none, the game starts
     /// offline. Headless runs accept only loopback addresses (is_loopback_service_url).
     std::string service_url;
+    /// The folder the desktop's games service keeps saved games in, which the player keeps
+    /// in sync (--cloud-folder); empty: the settings file's, else cloud saves are off.
+    std::filesystem::path cloud_folder;
     /// --ads-demo: the ad networks' stand-ins fill every request and show the demonstration
     /// panel (services/ads/ad_demo.h); ads need the game online (--service-url).
     bool ads_demo = false;

@@ -125,6 +125,8 @@ public:
     void MainThreadOnRewardedFinished();
     void OnRewardVideoMiddleClosed();
     void OnNoRewardedVideoAdsFound() {}
+    /// Told of every games-service sign-in and sign-out; nothing in this game listens.
+    void OnSignInEvent(bool /*signedIn*/) {}
     /// Adds to "TotalCoins", in 64 bits, clamped to the key's range.
     void Addcoins(int coins);
 };

@@ -134,6 +134,20 @@ const ScreenCase kScreens[] = {
      "set IntroLevelIsDone 1\nset SelectedLevel 1\nset UnlockedLevels 2\nload LevelComplete\n"
      "wait 1\npress NoThanks\nframes 2\npress Next\nframes 2\npress RateStar4\nframes 2\n",
      "RatePanel"},
+    {"achievements",
+     "set GamesAchievementFirstSchoolRun 100\nset GamesAchievementLevel10Cleared 40\n"
+     "set GamesAchievementSchoolRuns25 8\nuntil-scene Splash 10\nload GamesScreenProbe\n"
+     "frames 1\ncall PluginManager ShowAcheivments\nframes 3\n",
+     "AchievementsPanel"},
+    {"leaderboard",
+     "set-text GamesLeaderboardTotalCoinsBoard 9600@2026-12-22;6400@2026-12-20;3200@2026-12-18\n"
+     "until-scene Splash 10\nload GamesScreenProbe\nframes 1\n"
+     "call PluginManager ShowLeaderboard\nframes 3\n",
+     "LeaderboardPanel"},
+    {"leaderboard_empty",
+     "until-scene Splash 10\nload GamesScreenProbe\nframes 1\n"
+     "call PluginManager ShowLeaderboard\nframes 3\n",
+     "LeaderboardPanel"},
 };
 
 // Shows the update prompt once the bridge has started.
@@ -161,6 +175,9 @@ void setup_game(Game& g) {
     g.scenes().registry().add("NativeUpdatePrompt", [service_object](Game& game) {
         service_object(game).add_component<UpdatePrompt>();
     });
+    // An empty scene under the games service's screens (the start-up's service object
+    // shows them over it).
+    g.scenes().registry().add("GamesScreenProbe", [](Game&) {});
     // The game's service object (from the start-up scene, which ran offline) online, with
     // the demonstration networks (--ads-demo).
     g.scenes().registry().add("AdDemoStandIn", [](Game& game) {
