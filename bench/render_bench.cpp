@@ -17,6 +17,9 @@
 //                     /0 the same level without them.
 //   BM_TestGroundScene/P, BM_MenuScene: the game's own "TestGround" and "Menu" scenes,
 //                     each frame a whole game frame, its translation and its drawing.
+//   BM_BusiestLevelScene/N: the generated level N (29, the one placing the most, and its
+//                     neighbours 28 and 30) in the chase view with its HUD, the bus driving
+//                     off. Target: median under 8 ms.
 //   BM_TestLevelScene/S/P: the game's "TestLevel" with its HUD, countdown and pop-ups:
 //                     the time pop-up open over the HUD (S = 0), the HUD while driving
 //                     (S = 1); the 3D view at P % (0: automatic). Target: median under 8 ms.
@@ -393,6 +396,7 @@ void run_game_frames(benchmark::State& state, const std::string& script, int sca
     state.counters["render_scale"] = stage.renderer->render_scale();
     report(state, ms);
     state.counters["instances"] = stage.renderer->stats().instances;
+    state.counters["draw_calls"] = stage.renderer->stats().draw_calls;
     std::filesystem::remove_all(options.data_dir);
 }
 
@@ -410,6 +414,18 @@ void BM_PassengerLevelScene(benchmark::State& state) {
     run_game_frames(state,
                     "set SelectedBusNo 1\nset SelectedLevel 25\nload PassengerLevel\nframes 150\n",
                     100, mr::bench::passenger_level_file(state.range(0) != 0));
+}
+
+// A generated level in the chase view, the bus driving off down the first street with
+// the objective closed: the argument is the level's number. Level 29 places the most
+// (235 objects in its file: 102 trees, 17 houses, four stops); 28 and 30 are beside it.
+void BM_BusiestLevelScene(benchmark::State& state) {
+    const std::string n = std::to_string(state.range(0));
+    run_game_frames(state,
+                    "set SelectedLanguage 1\nset IntroLevelIsDone 1\nset SelectedBusNo 1\n"
+                    "set SelectedLevel " +
+                        n + "\nset UnlockedLevels " + n + "\nload Level" + n +
+                        "\nframes 3\npress Okbtn2\nframes 2\nhold up\n");
 }
 
 // The main menu with its settings panel open.
@@ -454,6 +470,13 @@ BENCHMARK(BM_TestGroundScene)
 BENCHMARK(BM_PassengerLevelScene)
     ->Arg(1)
     ->Arg(0)
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_BusiestLevelScene)
+    ->Arg(29)
+    ->Arg(28)
+    ->Arg(30)
     ->Iterations(kFrames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

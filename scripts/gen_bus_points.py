@@ -106,6 +106,12 @@ def build(n, current):
         ov["Door2/Leaf/scale"] = leaf + [0.44]
         ov["Door1/BusDoorLeaf/open_offset"] = [0.08, 0, 0.4]
         ov["Door2/BusDoorLeaf/open_offset"] = [0.08, 0, -0.4]
+        # The model's doorway leaves: the front one swings with Door1, the rear with Door2
+        # (a one-door bus swings both with its door: bus.json's default).
+        ov["Door1/BusDoorLeaf/nodes"] = ["door_front"]
+        ov["Door1/BusDoorLeaf/node_angles"] = [-95]
+        ov["Door2/BusDoorLeaf/nodes"] = ["door_front_2"]
+        ov["Door2/BusDoorLeaf/node_angles"] = [95]
     else:
         ov["Door1/position"] = r3([W * 0.5 + 0.04, door_y, dz])
         ov["Door1/Leaf/scale"] = leaf + [0.88]

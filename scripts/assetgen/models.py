@@ -4,9 +4,9 @@ Every model faces +Z, stands on y = 0 and is centred in X and Z (metres). The ei
 take length, width and axles from their tuning (assets/vehicles/bus_types.json through the
 table below, which matches the renderer's built-in bus shapes); the driver's side is +X,
 the passenger door on -X. Parts that move are nodes of their own with their pivot as the
-node's translation: the doors ("door_front" hinged at its front edge, "door_rear"), the
-stop arm, the wheels, and the child's head, arms and legs (pivots at the neck, shoulders
-and hips). Paintable materials carry extras.paint_group (0 body / livery, 1 roof)."""
+node's translation: the doors ("door_front" hinged at the doorway's front edge,
+"door_front_2" at its rear edge, "door_rear"), the stop arm, the wheels, and the limbs of
+the children and the driver (pivots at the neck, shoulders, hips and knees). Paintable materials carry extras.paint_group (0 body / livery, 1 roof)."""
 
 import math
 import os
@@ -158,14 +158,17 @@ def bus(bus_type):
                  (0.12, screen_top - screen_bottom + 0.1, 0.1))
     trim.box((0, screen_top + 0.04, cabin_front - 0.02), (W * 0.96, 0.12, 0.1))
 
-    # Passenger door (-X) in two leaves folding about their front edge, and the rear door.
+    # Passenger door (-X) in two leaves that swing out from the middle: "door_front" hinged
+    # at the doorway's front edge, "door_front_2" at its rear edge; and the rear door.
     door_h = body_h * 0.86
     door_centre_z = cabin_front - 0.65
-    hinge = (-W / 2 - 0.01, floor_y + body_h * 0.47, door_centre_z + 0.45)
-    for leaf, offset in ((0, -0.225), (1, -0.675)):
+    door_y = floor_y + body_h * 0.47
+    for node, hinge_z, offset in (("door_front", door_centre_z + 0.45, -0.225),
+                                  ("door_front_2", door_centre_z - 0.45, 0.225)):
+        hinge = (-W / 2 - 0.01, door_y, hinge_z)
         # A glass leaf in a thin black frame: rails at the top, middle and foot, stiles.
-        model.mesh("door_front", glass, hinge).box((0, 0, offset), (0.04, door_h, 0.4))
-        f = model.mesh("door_front", black, hinge)
+        model.mesh(node, glass, hinge).box((0, 0, offset), (0.04, door_h, 0.4))
+        f = model.mesh(node, black, hinge)
         for y in (door_h * 0.47, -door_h * 0.05, -door_h * 0.44):
             f.box((-0.015, y, offset), (0.03, 0.08, 0.42))
         for dz in (-0.2, 0.2):
@@ -234,28 +237,65 @@ def wheel():
     return model
 
 
-def child():
-    """A child 1.2 m tall: body and backpack, head with hair, arms and legs as nodes of
-    their own pivoting at the shoulders and hips."""
-    k = 1.2 / 1.7
+# The six looks of the children (as the renderer's built-in pose models): shirt, trousers,
+# hair, backpack, skin, hair style (0 short, 1 long, 2 ponytail).
+CHILD_LOOKS = [
+    ((0.85, 0.2, 0.2), (0.2, 0.25, 0.45), (0.25, 0.15, 0.08), (0.1, 0.45, 0.9),
+     (0.93, 0.74, 0.60), 0),
+    ((0.95, 0.8, 0.15), (0.15, 0.35, 0.2), (0.9, 0.75, 0.35), (0.8, 0.2, 0.55),
+     (0.96, 0.8, 0.68), 1),
+    ((0.2, 0.6, 0.3), (0.3, 0.3, 0.32), (0.08, 0.06, 0.05), (0.95, 0.5, 0.1),
+     (0.55, 0.38, 0.26), 0),
+    ((0.55, 0.3, 0.75), (0.12, 0.15, 0.3), (0.45, 0.2, 0.08), (0.15, 0.7, 0.6),
+     (0.85, 0.65, 0.5), 2),
+    ((0.95, 0.95, 0.95), (0.55, 0.3, 0.15), (0.6, 0.3, 0.1), (0.85, 0.1, 0.1),
+     (0.93, 0.74, 0.60), 0),
+    ((0.15, 0.55, 0.85), (0.85, 0.4, 0.55), (0.12, 0.08, 0.06), (0.95, 0.85, 0.2),
+     (0.42, 0.28, 0.2), 1),
+]
+
+
+def person(height, shirt_rgb, trousers_rgb, hair_rgb, skin_rgb, backpack_rgb=None,
+           hair_style=0, cap=False, knees=True):
+    """A person `height` metres tall standing on y = 0, facing +Z. Moving parts are nodes
+    of their own: "leg_left" / "leg_right" turning at the hips, "shin_left" / "shin_right"
+    at the knees (with `knees`; else the leg is one piece), "arm_left" / "arm_right" at
+    the shoulders, "head" and "hair" at the neck; "body" and "backpack" stay. The game
+    knows these joints (ChildLook): hips at 0.8 / 1.7 of the height, knees at 0.52 of the
+    hips. The shirt is paintable."""
+    k = height / 1.7
     model = Model()
-    shirt = model.material("shirt", (0.85, 0.2, 0.2, 1.0), paint_group=0)
-    trousers = model.material("trousers", (0.2, 0.25, 0.45, 1.0))
-    skin = model.material("skin", SKIN)
-    hair = model.material("hair", (0.30, 0.18, 0.08, 1.0))
-    bag = model.material("backpack", (0.15, 0.45, 0.75, 1.0))
+    shirt = model.material("shirt", shirt_rgb + (1.0,), paint_group=0)
+    trousers = model.material("trousers", trousers_rgb + (1.0,))
+    skin = model.material("skin", skin_rgb + (1.0,))
+    hair = model.material("hair", hair_rgb + (1.0,))
     shoe = model.material("shoes", (0.12, 0.1, 0.1, 1.0))
     leg_h = 0.8 * k
     hip_y = leg_h
+    knee_y = hip_y * 0.52
     body_y = leg_h + 0.3 * k
     head_y = leg_h + 0.7 * k
     for side, label in ((-1, "right"), (1, "left")):
         hip = (side * 0.09 * k, hip_y, 0.0)
-        legs = model.mesh("leg_" + label, trousers, hip)
-        legs.box((0, -leg_h * 0.45, 0), (0.15 * k, leg_h * 0.9, 0.17 * k), radius=0.05 * k)
-        model.mesh("leg_" + label, shoe, hip).box((0, -leg_h + 0.04 * k, 0.04 * k),
-                                                  (0.16 * k, 0.09 * k, 0.26 * k),
-                                                  radius=0.04 * k)
+        if knees:
+            thigh = hip_y - knee_y
+            model.mesh("leg_" + label, trousers, hip).box(
+                (0, -thigh * 0.5 + 0.01 * k, 0), (0.15 * k, thigh + 0.04 * k, 0.17 * k),
+                radius=0.05 * k)
+            knee = (side * 0.09 * k, knee_y, 0.0)
+            model.mesh("shin_" + label, trousers, knee).box(
+                (0, -knee_y * 0.5 + 0.04 * k, 0), (0.14 * k, knee_y - 0.02 * k, 0.16 * k),
+                radius=0.05 * k)
+            model.mesh("shin_" + label, shoe, knee).box((0, -knee_y + 0.04 * k, 0.04 * k),
+                                                        (0.16 * k, 0.09 * k, 0.26 * k),
+                                                        radius=0.04 * k)
+        else:
+            model.mesh("leg_" + label, trousers, hip).box((0, -leg_h * 0.45, 0),
+                                                          (0.15 * k, leg_h * 0.9, 0.17 * k),
+                                                          radius=0.05 * k)
+            model.mesh("leg_" + label, shoe, hip).box((0, -leg_h + 0.04 * k, 0.04 * k),
+                                                      (0.16 * k, 0.09 * k, 0.26 * k),
+                                                      radius=0.04 * k)
         shoulder = (side * 0.25 * k, body_y + 0.22 * k, 0.0)
         model.mesh("arm_" + label, shirt, shoulder).box((0, -0.12 * k, 0),
                                                         (0.11 * k, 0.28 * k, 0.12 * k),
@@ -267,19 +307,45 @@ def child():
     model.mesh("body", trousers).box((0, leg_h + 0.02 * k, 0), (0.36 * k, 0.12 * k, 0.22 * k),
                                      radius=0.05 * k)
     neck = (0.0, body_y + 0.3 * k, 0.0)
-    model.mesh("head", skin, neck).ellipsoid((0, head_y - neck[1], 0),
-                                             (0.14 * k, 0.16 * k, 0.14 * k))
-    model.mesh("hair", hair, neck).ellipsoid((0, head_y - neck[1] + 0.05 * k, -0.02 * k),
-                                             (0.15 * k, 0.12 * k, 0.15 * k))
+    hy = head_y - neck[1]
+    model.mesh("head", skin, neck).ellipsoid((0, hy, 0), (0.14 * k, 0.16 * k, 0.14 * k))
+    hm = model.mesh("hair", hair, neck)
+    hm.ellipsoid((0, hy + 0.05 * k, -0.02 * k), (0.15 * k, 0.12 * k, 0.15 * k))
+    # A fringe over the forehead shows which way the person faces.
+    hm.box((0, hy + 0.1 * k, 0.1 * k), (0.2 * k, 0.05 * k, 0.06 * k), radius=0.02 * k)
+    if hair_style == 1:
+        hm.box((0, hy - 0.07 * k, -0.11 * k), (0.26 * k, 0.28 * k, 0.07 * k), radius=0.03 * k)
+    elif hair_style == 2:
+        hm.ellipsoid((0, hy + 0.02 * k, -0.18 * k), (0.06 * k, 0.07 * k, 0.06 * k), segments=10)
     eyes = model.mesh("head", model.material("eyes", (0.05, 0.05, 0.08, 1.0)), neck)
     for side in (-1, 1):
-        eyes.ellipsoid((side * 0.05 * k, head_y - neck[1] + 0.01 * k, 0.13 * k),
+        eyes.ellipsoid((side * 0.05 * k, hy + 0.01 * k, 0.13 * k),
                        (0.018 * k, 0.022 * k, 0.01 * k), segments=8)
-    pack = model.mesh("backpack", bag)
-    pack.box((0, body_y + 0.03 * k, -0.2 * k), (0.32 * k, 0.4 * k, 0.16 * k), radius=0.06 * k)
-    for side in (-1, 1):
-        pack.box((side * 0.12 * k, body_y + 0.1 * k, -0.1 * k), (0.04 * k, 0.5 * k, 0.04 * k))
+    if cap:
+        navy = model.material("cap", (0.1, 0.15, 0.35, 1.0))
+        cm = model.mesh("hair", navy, neck)
+        cm.cylinder((0, hy + 0.1 * k, 0), 0.155 * k, 0.08 * k, segments=18)
+        cm.box((0, hy + 0.075 * k, 0.17 * k), (0.2 * k, 0.02 * k, 0.12 * k), radius=0.01 * k)
+    if backpack_rgb is not None:
+        pack = model.mesh("backpack", model.material("backpack", backpack_rgb + (1.0,)))
+        pack.box((0, body_y + 0.03 * k, -0.2 * k), (0.32 * k, 0.4 * k, 0.16 * k),
+                 radius=0.06 * k)
+        for side in (-1, 1):
+            pack.box((side * 0.12 * k, body_y + 0.1 * k, -0.1 * k),
+                     (0.04 * k, 0.5 * k, 0.04 * k))
     return model
+
+
+def child(look=0):
+    """A child 1.2 m tall in one of the six looks."""
+    shirt, trousers, hair, bag, skin, style = CHILD_LOOKS[look]
+    return person(1.2, shirt, trousers, hair, skin, backpack_rgb=bag, hair_style=style)
+
+
+def driver():
+    """The bus driver, 1.78 m tall: blue shirt, dark trousers, a cap; legs in one piece."""
+    return person(1.78, (0.2, 0.35, 0.65), (0.15, 0.15, 0.2), (0.25, 0.15, 0.08),
+                  (0.93, 0.76, 0.62), cap=True, knees=False)
 
 
 def crown_jitter(seed):
@@ -609,7 +675,7 @@ def road_marking(kind):
 MODELS = [("school_bus", lambda: bus(1))]
 MODELS += [("school_bus_%d" % t, (lambda t=t: bus(t))) for t in range(1, 9)]
 MODELS += [
-    ("wheel", wheel), ("child", child),
+    ("wheel", wheel), ("child", child), ("driver", driver),
     ("tree", tree_broadleaf), ("tree_pine", tree_pine), ("tree_birch", tree_birch),
     ("house", lambda: house(1)), ("house_2", lambda: house(2)), ("house_3", lambda: house(3)),
     ("tree_far", lambda: tree_far("tree")), ("tree_pine_far", lambda: tree_far("tree_pine")),
@@ -623,6 +689,7 @@ MODELS += [
     ("road_marking_stop_line", lambda: road_marking("stop_line")),
     ("road_marking_arrow", lambda: road_marking("arrow")),
 ]
+MODELS += [("child_%d" % look, (lambda look=look: child(look))) for look in range(6)]
 
 
 def generate(out_dir):

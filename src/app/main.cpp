@@ -27,6 +27,7 @@
 
 #include "app/headless/drag_commands.h"
 #include "app/headless/drive_commands.h"
+#include "app/headless/overview_commands.h"
 #include "app/headless/paint_commands.h"
 #include "app/headless/play_commands.h"
 #include "app/headless/runner.h"
@@ -212,6 +213,7 @@ int run_headless(const Args& a) {
     mr::headless::register_walk_commands(runner);
     mr::headless::register_play_commands(runner);
     mr::headless::register_paint_commands(runner);
+    mr::headless::register_overview_commands(runner);
     return runner.run(std::cout, std::cerr);
 }
 

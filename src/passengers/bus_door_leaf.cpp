@@ -4,10 +4,12 @@
 
 #include <glm/glm.hpp>
 
+#include "level/walk_cycle.h"
 #include "passengers/passenger_common.h"
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "platform/media.h"
+#include "platform/render_components.h"
 
 namespace mr::game {
 
@@ -15,6 +17,9 @@ void BusDoorLeaf::load(FieldReader& r) {
     r.ref("leaf", leaf);
     r.read("open_offset", open_offset);
     r.read("speed", speed);
+    r.ref("body", body);
+    r.read("nodes", nodes);
+    r.read("node_angles", node_angles);
 }
 
 void BusDoorLeaf::awake() {
@@ -35,6 +40,10 @@ void BusDoorLeaf::update() {
     const float before = open_;
     open_ = std::clamp(open_ + (wants_open() ? step : -step), 0.0f, 1.0f);
     if (open_ != before) leaf->transform().set_local_position(closed_ + open_offset * open_);
+    if (open_ != before || !posed_) {
+        pose_door_nodes(body.get(), nodes, node_angles, open_);
+        posed_ = true;
+    }
 }
 
 }  // namespace mr::game

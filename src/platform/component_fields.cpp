@@ -125,6 +125,7 @@ void Animator::load(FieldReader& r) {
 void MeshRenderer::load(FieldReader& r) {
     mesh = read_mesh(r, mesh);
     r.read("model", model);
+    r.read("fallback_model", fallback_model);
     r.read("color", color);
     r.read("texture", texture);
     r.read("paint", paint);

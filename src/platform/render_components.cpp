@@ -11,6 +11,24 @@ constexpr float kRefW = 1280.0f;
 constexpr float kRefH = 800.0f;
 }  // namespace
 
+void MeshRenderer::set_node_pose(std::string_view node, const Quat& rotation, const Vec3& offset) {
+    for (NodePose& p : node_poses) {
+        if (p.node == node) {
+            p.rotation = rotation;
+            p.offset = offset;
+            return;
+        }
+    }
+    node_poses.push_back(NodePose{std::string(node), rotation, offset});
+}
+
+const NodePose* MeshRenderer::node_pose(std::string_view node) const {
+    for (const NodePose& p : node_poses) {
+        if (p.node == node) return &p;
+    }
+    return nullptr;
+}
+
 Camera* Camera::main(Game& game) {
     Camera* best = nullptr;
     for (Camera* c : game.find_objects_of_type<Camera>()) {

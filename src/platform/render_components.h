@@ -4,7 +4,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/component.h"
 #include "platform/math.h"
@@ -17,6 +19,16 @@ class FieldReader;
 /// ("school_bus", "child", "tree", ...).
 enum class MeshKind { none, box, cylinder, sphere, capsule, plane, model };
 
+/// A named node of a model moved away from where the model file has it: turned by
+/// `rotation` about the node's pivot (its origin in the model), then moved by `offset`.
+/// Both are in the object's own axes (+X right, +Y up, +Z forward), metres. An empty
+/// `node` moves the whole model (after its nodes' own poses).
+struct NodePose {
+    std::string node;
+    Quat rotation{1, 0, 0, 0};
+    Vec3 offset{0, 0, 0};
+};
+
 /// A visible mesh on an object, sized by the object's scale.
 class MeshRenderer : public Component {
 public:
@@ -24,6 +36,16 @@ public:
     void load(FieldReader& r);
     MeshKind mesh = MeshKind::box;
     std::string model;  ///< composite model name when mesh is MeshKind::model
+    /// Drawn instead of `model` when no model of that name is known (its file missing or
+    /// broken and no built-in of the name): a child's pose model when its file is absent.
+    std::string fallback_model;
+    /// Moving parts of `model` (doors, limbs), set by the game's animating components;
+    /// nodes the model does not have are left alone. `fallback_model` is drawn as built.
+    std::vector<NodePose> node_poses;
+    /// Sets (or adds) the pose of `node`.
+    void set_node_pose(std::string_view node, const Quat& rotation, const Vec3& offset = {});
+    /// The pose of `node`, or null when it has none.
+    const NodePose* node_pose(std::string_view node) const;
     /// Multiplies the whole mesh (a composite model: every part, windows and tyres too).
     Color color{1, 1, 1, 1};
     /// Picture under assets/, "" for plain colour. On a composite model it covers the

@@ -15,6 +15,7 @@
 #include "level/walk_cycle.h"
 #include "platform/media.h"
 #include "platform/physics_components.h"
+#include "platform/render_components.h"
 #include "state/keys.h"
 
 namespace mr::game {
@@ -216,6 +217,18 @@ TEST_F(DriverScene, EachBusOpensItsOwnDoors) {
         fresh.run_for(1.0);
         for (const char* name : c.doors)
             EXPECT_FLOAT_EQ(fresh.component<DoorSwing>(name)->openness(), 1.0f) << name;
+        // And so do the leaves of the bus model: both of a one-door bus, one per door of a
+        // two-door bus, each turned out on its hinge.
+        const auto* body = fresh.game()
+                               .find_any("Bus" + std::to_string(c.bus))
+                               ->find_child("Body")
+                               ->get_component<MeshRenderer>();
+        for (const char* node : {"door_front", "door_front_2"}) {
+            const NodePose* p = body->node_pose(node);
+            ASSERT_NE(p, nullptr) << node;
+            EXPECT_NEAR(glm::degrees(glm::angle(p->rotation)), 95.0f, 0.1f) << node;
+            EXPECT_NEAR(std::abs(glm::normalize(glm::axis(p->rotation)).y), 1.0f, 1e-4f) << node;
+        }
     }
 }
 
@@ -381,6 +394,14 @@ TEST_F(DriverScene, TheJoystickWalksTheDriverAlongTheAxesOfItsKnob) {
         auto* anim = d->get_component<Animator>();
         EXPECT_EQ(anim->get_integer("Present"), 1);
         EXPECT_GT(std::abs(fresh.component<WalkCycle>("driver")->phase()), 0.0f);
+        // The driver's model swings its legs to opposite sides as it walks.
+        const auto* model = d->get_component<MeshRenderer>();
+        const NodePose* left = model->node_pose("leg_left");
+        const NodePose* right = model->node_pose("leg_right");
+        ASSERT_TRUE(left && right);
+        EXPECT_GT(glm::angle(left->rotation), glm::radians(1.0f));
+        EXPECT_NEAR(glm::dot(left->rotation, glm::inverse(right->rotation)), 1.0f, 1e-4f)
+            << "opposite swings";
         const Vec3 moved = d->transform().position() - before;
         ASSERT_GT(glm::length(moved), 0.5f);
         EXPECT_GT(glm::dot(glm::normalize(moved), c.direction), 0.95f);

@@ -17,6 +17,7 @@
 #include "passengers/pickup_trigger.h"
 #include "platform/media.h"
 #include "platform/physics_components.h"
+#include "platform/render_components.h"
 
 namespace mr::game::testing {
 namespace {
@@ -161,6 +162,52 @@ TEST_F(Boarding, DoorLeavesOpenAtTheStopAndShutWhenBoardingEnds) {
     seated_after("KidA", now());
     run_for(2);
     EXPECT_FLOAT_EQ(swing->openness(), 0.0f);
+}
+
+// The bus model's door leaves swing with the game's doors: out when the stop opens them,
+// shut again when boarding ends. A one-door bus swings both leaves with its door; a bus
+// with two doors one leaf with each; bus 2's unused second door moves nothing.
+TEST_F(Boarding, TheBusModelsDoorLeavesSwingWithTheDoors) {
+    struct Leaf {
+        const char* node;
+        float open_yaw;  // degrees about the bus's up axis
+    };
+    struct Case {
+        int bus;
+        std::vector<Leaf> leaves;
+    };
+    const Case cases[] = {{1, {{"door_front", -95}, {"door_front_2", 95}}},
+                          {2, {{"door_front", -95}, {"door_front_2", 95}}},
+                          {5, {{"door_front", -95}, {"door_front_2", 95}}}};
+    auto shut = [](const MeshRenderer& body, const char* node) {
+        const NodePose* p = body.node_pose(node);
+        return p && std::abs(glm::dot(p->rotation, Quat(1, 0, 0, 0))) > 0.9999f;
+    };
+    for (const Case& c : cases) {
+        game.prefs().set_int("SelectedBusNo", c.bus);
+        json objects = frame_objects();
+        objects.push_back(stop("StopA", {0, 0, 0}, 1));
+        add_level_scene(game, "Leaves" + std::to_string(c.bus), write(objects));
+        ASSERT_TRUE(game.scenes().load("Leaves" + std::to_string(c.bus)));
+        run_for(0.1);
+        const auto* body = game.find_any("Bus" + std::to_string(c.bus))
+                               ->find_child("Body")
+                               ->get_component<MeshRenderer>();
+        ASSERT_NE(body, nullptr);
+        run_until([&] { return logged("stop all controls and move Children") > 0; }, 5);
+        run_for(2);
+        for (const Leaf& leaf : c.leaves) {
+            const NodePose* p = body->node_pose(leaf.node);
+            ASSERT_NE(p, nullptr) << c.bus << " " << leaf.node;
+            const Quat want = quat_from_euler({0, leaf.open_yaw, 0});
+            EXPECT_GT(std::abs(glm::dot(p->rotation, want)), 0.9999f)
+                << "bus " << c.bus << " " << leaf.node << " open";
+        }
+        run_for(16);  // the child is seated: the doors shut
+        for (const Leaf& leaf : c.leaves)
+            EXPECT_TRUE(shut(*body, leaf.node))
+                << "bus " << c.bus << " " << leaf.node << " shut after boarding";
+    }
 }
 
 // A child waiting at its stop leaves "CanShowSteeringWheel" as the level set it, so a

@@ -21,12 +21,15 @@
 #include "app/desktop/frame_limiter.h"
 #include "app/desktop/input_feed.h"
 #include "app/desktop/open_address.h"
+#include "app/desktop/overview.h"
 #include "app/desktop/render_scale.h"
 #include "app/desktop/renderer.h"
 #include "app/desktop/scene_frame.h"
 #include "app/headless/drag_commands.h"
 #include "app/headless/drive_commands.h"
+#include "app/headless/overview_commands.h"
 #include "app/headless/paint_commands.h"
+#include "app/headless/play_commands.h"
 #include "app/headless/walk_commands.h"
 #include "platform/game.h"
 #include "scenes/game_setup.h"
@@ -68,6 +71,8 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     headless::register_drag_commands(runner);
     headless::register_walk_commands(runner);
     headless::register_paint_commands(runner);
+    headless::register_play_commands(runner);
+    headless::register_overview_commands(runner);
     // A run refused on its data folder (another copy holds it, or there is no safe one)
     // says why and ends before a window opens.
     if (!runner.startup_error().empty()) return runner.run(std::cout, std::cerr);
@@ -190,6 +195,7 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
         game.frame(dt);
 
         builder.build(game, frame);
+        if (headless::overview_wanted(game)) make_overview(frame);
         float scale = 0.0f;  // automatic
         if (render_scale) {
             scale = *render_scale;

@@ -7,6 +7,13 @@
 
 namespace mr::desktop {
 
+glm::mat4 node_pose_matrix(const NodePose& pose, glm::vec3 pivot) {
+    glm::mat4 m = glm::mat4_cast(glm::normalize(pose.rotation));
+    // translate(offset + pivot) * rotate * translate(-pivot), written out.
+    m[3] = glm::vec4(pose.offset + pivot - glm::vec3(m * glm::vec4(pivot, 0.0f)), 1.0f);
+    return m;
+}
+
 glm::quat look_rotation(glm::vec3 forward, glm::vec3 up) {
     const float length = glm::length(forward);
     if (length < 1e-6f) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);

@@ -85,13 +85,30 @@ struct Material {
     bool unlit = false;        ///< colour shown as-is, without light (lamps, signs)
 };
 
+/// A moving node of a composite model: its parts turned by `rotation` about the node's
+/// pivot (ModelPart::pivot), then moved by `offset`, in the model's own axes (+Z front,
+/// metres). An empty `node` moves the whole model, after the nodes' own poses.
+struct NodePose {
+    std::string node;
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 offset{0.0f};
+};
+
 /// One thing to draw in the 3D view.
 struct MeshInstance {
     Primitive primitive = Primitive::box;  ///< mesh kind
-    std::string model;      ///< composite model name, used when primitive is Primitive::model
+    std::string model;  ///< composite model name, used when primitive is Primitive::model
+    /// Drawn (as built, without node poses) when `model` is unknown to the renderer.
+    std::string fallback_model;
     glm::mat4 world{1.0f};  ///< local-to-world matrix (scale it to size the unit mesh)
     Material material;      ///< surface
+    /// Poses of named nodes of `model` (doors, limbs); nodes it lacks are ignored.
+    std::vector<NodePose> node_poses;
 };
+
+/// The model-space matrix of a pose about `pivot`: translate(offset) * translate(pivot) *
+/// rotate * translate(-pivot).
+glm::mat4 node_pose_matrix(const NodePose& pose, glm::vec3 pivot);
 
 // ---- 3. Interface layer ---------------------------------------------------------------
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -50,6 +52,13 @@ ModelPart painted(ModelPart p) {
 
 ModelPart lamp(ModelPart p) {
     p.unlit = true;
+    return p;
+}
+
+// A part of a moving piece: node poses of that name turn it about `pivot`.
+ModelPart moving(ModelPart p, const char* node, vec3 pivot) {
+    p.node = node;
+    p.pivot = pivot;
     return p;
 }
 
@@ -311,9 +320,11 @@ void add_bus(std::vector<ModelPart>& parts, const BusShape& s) {
         }
     }
     // Door on the right (-X) side, just behind the windscreen; driver's window on the left.
-    parts.push_back(part(Primitive::box,
-                         {-W * 0.5f - 0.01f, floor_y + body_h * 0.47f, cabin_front - 0.65f},
-                         {0.06f, body_h * 0.86f, 0.9f}, kGlass));
+    // It swings out on its front edge ("door_front", as the model files' door).
+    parts.push_back(moving(
+        part(Primitive::box, {-W * 0.5f - 0.01f, floor_y + body_h * 0.47f, cabin_front - 0.65f},
+             {0.06f, body_h * 0.86f, 0.9f}, kGlass),
+        "door_front", {-W * 0.5f - 0.01f, floor_y + body_h * 0.47f, cabin_front - 0.2f}));
     parts.push_back(part(
         Primitive::box, {W * 0.5f + 0.01f, (screen_bottom + screen_top) * 0.5f, cabin_front - 0.6f},
         {0.06f, screen_top - screen_bottom, 0.8f}, screen));
@@ -395,11 +406,16 @@ CompositeModel person_model(float height, vec4 shirt, vec4 trousers, bool backpa
     const float leg_h = 0.8f * k;
     const float body_y = leg_h + 0.3f * k;
     const float head_y = height - 0.18f * k;
+    // Legs turn at the hips, arms at the shoulders (as the model files' nodes do).
     for (float side : {-1.0f, 1.0f}) {
-        m.parts.push_back(part(Primitive::capsule, {side * 0.09f * k, leg_h * 0.5f, 0},
-                               {0.13f * k, leg_h * 0.5f, 0.13f * k}, trousers));
-        m.parts.push_back(part(Primitive::capsule, {side * 0.24f * k, body_y + 0.02f * k, 0},
-                               {0.1f * k, 0.28f * k, 0.1f * k}, shirt, rotate_z(side * 8.0f)));
+        m.parts.push_back(moving(part(Primitive::capsule, {side * 0.09f * k, leg_h * 0.5f, 0},
+                                      {0.13f * k, leg_h * 0.5f, 0.13f * k}, trousers),
+                                 side > 0 ? "leg_left" : "leg_right",
+                                 {side * 0.09f * k, leg_h, 0}));
+        m.parts.push_back(
+            moving(part(Primitive::capsule, {side * 0.24f * k, body_y + 0.02f * k, 0},
+                        {0.1f * k, 0.28f * k, 0.1f * k}, shirt, rotate_z(side * 8.0f)),
+                   side > 0 ? "arm_left" : "arm_right", {side * 0.24f * k, body_y + 0.28f * k, 0}));
     }
     m.parts.push_back(
         painted(part(Primitive::capsule, {0, body_y, 0}, {0.4f * k, 0.33f * k, 0.26f * k}, shirt)));
@@ -772,14 +788,44 @@ std::vector<std::string> ModelLibrary::names() const {
 const std::vector<std::string> kFileModels{
     "school_bus",   "school_bus_1", "school_bus_2", "school_bus_3", "school_bus_4",
     "school_bus_5", "school_bus_6", "school_bus_7", "school_bus_8", "child",
-    "tree",         "house",        "bus_stop"};
+    "child_0",      "child_1",      "child_2",      "child_3",      "child_4",
+    "child_5",      "driver",       "tree",         "house",        "bus_stop"};
+
+namespace {
+
+// FNV-1a over the bytes of the mesh's vertices and indices.
+std::size_t mesh_hash(const MeshData& mesh) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto eat = [&h](const void* data, std::size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    eat(mesh.vertices.data(), mesh.vertices.size() * sizeof(MeshVertex));
+    eat(mesh.indices.data(), mesh.indices.size() * sizeof(std::uint32_t));
+    return static_cast<std::size_t>(h);
+}
+
+bool same_mesh(const MeshData& a, const MeshData& b) {
+    return a.vertices.size() == b.vertices.size() && a.indices == b.indices &&
+           std::memcmp(a.vertices.data(), b.vertices.data(),
+                       a.vertices.size() * sizeof(MeshVertex)) == 0;
+}
+
+}  // namespace
 
 int ModelLibrary::add_mesh(MeshData mesh) {
+    const std::size_t hash = mesh_hash(mesh);
+    const auto [first, last] = mesh_by_hash_.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+        if (same_mesh(meshes_[static_cast<std::size_t>(it->second)], mesh)) return it->second;
+    }
     float radius = 0.0f;
     for (const MeshVertex& v : mesh.vertices) radius = std::max(radius, glm::length(v.position));
     meshes_.push_back(std::move(mesh));
     mesh_radii_.push_back(radius);
-    return static_cast<int>(meshes_.size()) - 1;
+    const int index = static_cast<int>(meshes_.size()) - 1;
+    mesh_by_hash_.emplace(hash, index);
+    return index;
 }
 
 float ModelLibrary::mesh_radius(int index) const {
@@ -827,6 +873,7 @@ bool ModelLibrary::load_file(const std::string& name, const std::filesystem::pat
         part.paint_group = p.paint_group;
         part.unlit = p.unlit;
         part.node = std::move(p.node);
+        part.pivot = glm::vec3(p.local[3]);
         glm::vec3 lo(std::numeric_limits<float>::max());
         glm::vec3 hi(std::numeric_limits<float>::lowest());
         for (const MeshVertex& v : meshes_[static_cast<std::size_t>(part.mesh)].vertices) {

@@ -2,7 +2,8 @@
 // Composite models: named lists of primitives with local matrices and colours, drawn as one
 // mesh instance. Built-ins: "school_bus" and "school_bus_1" .. "school_bus_8" (eight bus
 // types of different length, width, height and axles), "wheel", "child", the children
-// "child_<look>_stand" / "_sit" / "_walk0".."_walk7" (six looks), "driver", "bird",
+// "child_<look>_stand" / "_sit" / "_walk0".."_walk7" (six looks), "driver" (its limbs and
+// the child's are named nodes, so MeshInstance::node_poses swing them), "bird",
 // "tree", "house", "bus_stop", "cone". Models face +Z, stand on y = 0, centred in X and Z.
 //
 // Model files: load_directory() reads every `<name>.glb` of a folder (assets/models/, made
@@ -15,6 +16,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <filesystem>
@@ -44,7 +46,11 @@ struct ModelPart {
     int mesh = -1;
     glm::vec3 mesh_min{0.0f};  ///< that mesh's bounds in its own space
     glm::vec3 mesh_max{0.0f};
-    std::string node;  ///< name of the model file's node ("door_front"); empty for built-ins
+    /// Name of the node the part belongs to ("door_front", "arm_left"): the model file's
+    /// node, or for a built-in the moving piece it is; empty for a part that never moves.
+    std::string node;
+    /// Where the node turns (its origin in the model: a hinge, a shoulder), model space.
+    glm::vec3 pivot{0.0f};
 };
 
 /// A named composite model.
@@ -121,7 +127,9 @@ public:
     /// Whether model `name` came from a file.
     bool from_file(std::string_view name) const;
 
-    /// Stores a mesh; its index is what ModelPart::mesh names.
+    /// Stores a mesh; its index is what ModelPart::mesh names. A mesh equal to one stored
+    /// already (the same limbs in another child's file) gets that one's index, so their
+    /// instances batch together.
     int add_mesh(MeshData mesh);
     /// Loaded meshes, in the order they were added (never removed).
     const std::vector<MeshData>& meshes() const { return meshes_; }
@@ -138,6 +146,7 @@ private:
                                                   Log& log) const;
     std::vector<MeshData> meshes_;
     std::vector<float> mesh_radii_;
+    std::unordered_multimap<std::size_t, int> mesh_by_hash_;  // content hash -> index
 };
 
 /// Built-in models the game expects as files under assets/models/ (a missing one is

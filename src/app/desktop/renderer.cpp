@@ -685,6 +685,27 @@ GLuint Renderer::Impl::world_texture(const std::string& key) {
 
 // ---- 5. Frame: instances, shadows, world --------------------------------------------------
 
+namespace {
+
+// A part's model-space matrix under the instance's node poses: its own node's pose about
+// the node's pivot, then the whole model's (the pose of node ""). A moving part is still
+// one instance record of its mesh, so it batches with the rest.
+glm::mat4 posed_part(const std::vector<NodePose>& poses, const ModelPart& part) {
+    glm::mat4 local = part.local;
+    for (const NodePose& pose : poses) {
+        if (!part.node.empty() && pose.node == part.node) {
+            local = node_pose_matrix(pose, part.pivot) * local;
+            break;
+        }
+    }
+    for (const NodePose& pose : poses) {
+        if (pose.node.empty()) return node_pose_matrix(pose, glm::vec3(0.0f)) * local;
+    }
+    return local;
+}
+
+}  // namespace
+
 void Renderer::Impl::expand_instances(const FrameDescription& frame) {
     items.clear();
     // `mesh` indexes `meshes`: a primitive, or kPrimitives.size() + a loaded mesh.
@@ -721,13 +742,20 @@ void Renderer::Impl::expand_instances(const FrameDescription& frame) {
             continue;
         }
         const CompositeModel* model = models.use(mesh.model);
+        bool posed = !mesh.node_poses.empty();
+        if (!model && !mesh.fallback_model.empty()) {
+            model = models.use(mesh.fallback_model);  // drawn as built
+            posed = false;
+        }
         if (model && model->far &&
             glm::distance(glm::vec3(mesh.world[3]), frame.camera.position) > model->far_distance) {
             model = model->far;  // few polygons where it covers few pixels
         }
         if (!model) {
-            if (unknown_models.insert(mesh.model).second) {
-                log->errorf("renderer: unknown model {}; drawing a placeholder box", mesh.model);
+            const std::string& name =
+                mesh.fallback_model.empty() ? mesh.model : mesh.fallback_model;
+            if (unknown_models.insert(name).second) {
+                log->errorf("renderer: unknown model {}; drawing a placeholder box", name);
             }
             add(static_cast<int>(Primitive::box), mesh.world, {1, 0, 1, 1}, white, true, {1, 1},
                 false);
@@ -750,8 +778,9 @@ void Renderer::Impl::expand_instances(const FrameDescription& frame) {
             }
             const int drawn = part.mesh >= 0 ? static_cast<int>(kPrimitives.size()) + part.mesh
                                              : static_cast<int>(part.primitive);
-            add(drawn, mesh.world * part.local, colour * m.base_colour, picture,
-                part.unlit || m.unlit, {1, 1}, m.casts_shadow);
+            const glm::mat4 local = posed ? posed_part(mesh.node_poses, part) : part.local;
+            add(drawn, mesh.world * local, colour * m.base_colour, picture, part.unlit || m.unlit,
+                {1, 1}, m.casts_shadow);
         }
     }
     sync_meshes();  // meshes of model files read during this frame

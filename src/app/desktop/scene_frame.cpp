@@ -120,7 +120,19 @@ void SceneFrameBuilder::add_world(Game& game, FrameDescription& f) {
         MeshInstance& mi = f.meshes[n++];
         mi.primitive = primitive(m->mesh);
         mi.model = m->model;
+        mi.fallback_model = m->fallback_model;
         mi.world = to_renderer(m->transform().local_to_world());
+        // The model's axes are the object's mirrored in X (to_renderer): a turn about Y or
+        // Z changes its sense, one about X keeps it, and an offset flips its X.
+        mi.node_poses.resize(m->node_poses.size());
+        for (std::size_t i = 0; i < m->node_poses.size(); ++i) {
+            const mr::NodePose& from = m->node_poses[i];
+            NodePose& to = mi.node_poses[i];
+            to.node = from.node;
+            to.rotation =
+                glm::quat(from.rotation.w, from.rotation.x, -from.rotation.y, -from.rotation.z);
+            to.offset = {-from.offset.x, from.offset.y, from.offset.z};
+        }
         std::string texture = std::move(mi.material.texture);  // keeps its storage
         mi.material = Material{};
         texture.assign(m->texture);

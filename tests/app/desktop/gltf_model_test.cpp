@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 
 #include "app/desktop/gltf_model.h"
 #include "app/desktop/models.h"
+#include "passengers/child_look.h"
 #include "platform/asset_dir.h"
 #include "platform/log.h"
 
@@ -241,6 +243,86 @@ TEST(ShippedModels, ChildHasLimbsOfItsOwnAndAPaintableShirt) {
     EXPECT_TRUE(shirt);
     const auto [lo, hi] = model_bounds(*library.find("child"));
     EXPECT_NEAR(hi.y, 1.2f, 0.1f);
+}
+
+// The children's and the driver's files have the limbs the game's animators turn, with
+// the joints where the game expects them (ChildLook's hips and knees), in every look.
+TEST(ShippedModels, ChildrenAndTheDriverHaveJointsWhereTheGameTurnsThem) {
+    ModelLibrary library;
+    Log log;
+    library.load_directory(models_dir(), log);
+    auto pivot = [](const CompositeModel& m, const std::string& node) {
+        for (const ModelPart& p : m.parts)
+            if (p.node == node) return p.pivot;
+        return glm::vec3(NAN);
+    };
+    for (int look = 0; look < game::ChildLook::kLooks; ++look) {
+        const std::string name = game::ChildLook::file_model_name(look);
+        const CompositeModel* m = library.find(name);
+        ASSERT_TRUE(m && library.from_file(name)) << name;
+        for (const char* side : {"left", "right"}) {
+            EXPECT_NEAR(pivot(*m, std::string("leg_") + side).y, game::ChildLook::kHipHeight, 1e-4f)
+                << name << " " << side;
+            EXPECT_NEAR(pivot(*m, std::string("shin_") + side).y, game::ChildLook::kKneeHeight,
+                        1e-4f)
+                << name << " " << side;
+            EXPECT_GT(pivot(*m, std::string("arm_") + side).y, game::ChildLook::kHipHeight)
+                << name << " " << side;
+        }
+        EXPECT_GT(pivot(*m, "leg_left").x, 0.0f) << "the left leg on the model's +X";
+        EXPECT_NEAR(model_bounds(*m).second.y, 1.2f, 0.1f) << name;
+    }
+    const CompositeModel* driver = library.find("driver");
+    ASSERT_TRUE(driver && library.from_file("driver"));
+    for (const char* limb : {"leg_left", "leg_right", "arm_left", "arm_right"})
+        EXPECT_GT(pivot(*driver, limb).y, 0.5f) << limb;
+    EXPECT_NEAR(model_bounds(*driver).second.y, 1.78f, 0.1f);
+}
+
+// The six looks differ in colours (and hair): their limbs are the same meshes, stored once,
+// so the children of a stop batch together whatever they wear.
+TEST(ShippedModels, ChildrenOfEveryLookShareTheirLimbMeshes) {
+    ModelLibrary library;
+    Log log;
+    library.load_directory(models_dir(), log);
+    auto mesh_of = [&library](const std::string& model, const std::string& node) {
+        std::vector<int> ids;
+        for (const ModelPart& p : library.find(model)->parts)
+            if (p.node == node) ids.push_back(p.mesh);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    for (int look = 1; look < game::ChildLook::kLooks; ++look) {
+        const std::string name = game::ChildLook::file_model_name(look);
+        for (const char* node : {"leg_left", "shin_right", "arm_left", "body", "head"})
+            EXPECT_EQ(mesh_of(name, node), mesh_of("child_0", node)) << name << " " << node;
+    }
+    EXPECT_NE(mesh_of("child_1", "hair"), mesh_of("child_0", "hair")) << "long hair";
+}
+
+// The passenger door is two leaves, hinged at the doorway's front and rear edges, so each
+// swings out from the middle.
+TEST(ShippedModels, BusDoorLeavesAreHingedAtTheDoorwaysEdges) {
+    ModelLibrary library;
+    Log log;
+    library.load_directory(models_dir(), log);
+    for (int type = 1; type <= 8; ++type) {
+        const std::string name = "school_bus_" + std::to_string(type);
+        const CompositeModel* m = library.find(name);
+        ASSERT_TRUE(m) << name;
+        glm::vec3 front(NAN), rear(NAN);
+        float lo = INFINITY, hi = -INFINITY;  // the leaves' extent along the bus
+        for (const ModelPart& p : m->parts) {
+            if (p.node != "door_front" && p.node != "door_front_2") continue;
+            (p.node == "door_front" ? front : rear) = p.pivot;
+            lo = std::min(lo, p.local[3].z + p.mesh_min.z);
+            hi = std::max(hi, p.local[3].z + p.mesh_max.z);
+        }
+        EXPECT_NEAR(front.z, hi, 0.03f) << name << ": the front leaf's hinge at the front edge";
+        EXPECT_NEAR(rear.z, lo, 0.03f) << name << ": the rear leaf's hinge at the rear edge";
+        EXPECT_LT(front.x, 0.0f) << name << ": on the passenger side";
+        EXPECT_FLOAT_EQ(front.x, rear.x) << name;
+    }
 }
 
 TEST(ShippedModels, TreesAndHousesHaveLighterFarVersionsLinked) {

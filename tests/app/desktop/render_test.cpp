@@ -271,6 +271,56 @@ TEST_F(DisplayTest, UnknownModelAndMissingTextureShowMagentaAndLogOnce) {
     EXPECT_EQ(texture_lines, 1);
 }
 
+// A node pose moves only the parts of its node, about the node's pivot, and the moving
+// part is still one instance of its mesh (the draw calls stay as they were). A model the
+// renderer does not know draws its fallback, as built, without a word in the log.
+TEST_F(DisplayTest, NodePosesMoveTheirPartsAndAnUnknownModelDrawsItsFallback) {
+    CompositeModel lid;
+    ModelPart fixed;
+    fixed.primitive = Primitive::box;
+    fixed.local = glm::translate(glm::mat4(1.0f), {-1.0f, 0.5f, 0.0f});
+    fixed.colour = {0.9f, 0.1f, 0.1f, 1};
+    ModelPart moving = fixed;
+    moving.local = glm::translate(glm::mat4(1.0f), {1.0f, 0.5f, 0.0f});
+    moving.node = "lid";
+    moving.pivot = {0.0f, 0.5f, 0.0f};  // half a turn about Y puts it where `fixed` is, behind
+    lid.parts = {fixed, moving};
+    renderer_->models().add("test_lid", lid);
+
+    FrameDescription frame;
+    frame.camera = camera_looking_at({0, 0.5f, 6}, {0, 0.5f, 0});
+    frame.meshes.push_back(model("test_lid", {0, 0, 0}));
+    const glm::ivec2 size{1280, 800};
+    auto red_at = [&](const Image& image, glm::vec3 world) {
+        const glm::vec3 p = project_to_window(frame.camera, world, size);
+        const std::uint8_t* px = image.at(static_cast<int>(p.x), static_cast<int>(p.y));
+        return px[0] > 100 && px[1] < 70 && px[2] < 70;
+    };
+    Image image = draw_and_capture(frame, "lid_rest");
+    const int calls = renderer_->stats().draw_calls;
+    EXPECT_TRUE(red_at(image, {1.0f, 0.5f, 0.5f}));
+    EXPECT_FALSE(red_at(image, {0.0f, 0.5f, 0.5f}));
+
+    NodePose turn;
+    turn.node = "lid";
+    turn.rotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));  // to -Z of the pivot
+    turn.offset = {0.0f, 1.5f, 0.0f};
+    frame.meshes[0].node_poses = {turn};
+    image = draw_and_capture(frame, "lid_posed");
+    EXPECT_FALSE(red_at(image, {1.0f, 0.5f, 0.5f})) << "moved away";
+    EXPECT_TRUE(red_at(image, {0.0f, 2.0f, -0.5f})) << "turned about its pivot and lifted";
+    EXPECT_TRUE(red_at(image, {-1.0f, 0.5f, 0.5f})) << "the other part stays";
+    EXPECT_EQ(renderer_->stats().draw_calls, calls);
+
+    frame.meshes[0].model = "test_lid_file_missing";
+    frame.meshes[0].fallback_model = "test_lid";
+    image = draw_and_capture(frame, "lid_fallback");
+    EXPECT_TRUE(red_at(image, {1.0f, 0.5f, 0.5f})) << "the fallback as built, not posed";
+    EXPECT_TRUE(red_at(image, {-1.0f, 0.5f, 0.5f}));
+    for (const LogLine& line : log_.lines())
+        EXPECT_EQ(line.text.find("test_lid_file_missing"), std::string::npos) << line.text;
+}
+
 // Picture names come from scene data: a name that leaves the asset folder is refused and
 // drawn as the placeholder, even when a readable picture is there.
 TEST_F(DisplayTest, TexturesOutsideTheAssetFolderAreRefused) {

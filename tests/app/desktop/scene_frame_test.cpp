@@ -168,5 +168,56 @@ TEST(SceneFrameWorld, AModelCarriesItsPaintAndPicturesToTheRenderer) {
     EXPECT_EQ(f.meshes[0].material.second_texture, "");
 }
 
+// Node poses are written in the object's axes and drawn in the model's, which are mirrored
+// in X: a turn about the up axis changes its sense, a turn about X (a limb's swing) keeps
+// it, an offset's X flips. The point a pose moves lands where the engine says it does.
+TEST(SceneFrameWorld, NodePosesReachTheModelInItsOwnAxes) {
+    Game game(quiet_config());
+    game.scenes().registry().add("Empty", [](Game&) {});
+    game.boot("Empty");
+    game.create_object("Camera").add_component<mr::Camera>();
+    GameObject& o = game.create_object("Kid");
+    o.transform().set_position({3, 0, 2});
+    o.transform().set_euler_angles({0, 30, 0});
+    auto& kid = o.add_component<MeshRenderer>();
+    kid.mesh = MeshKind::model;
+    kid.model = "child_2";
+    kid.fallback_model = "child_2_walk3";
+    const Vec3 pivot_engine{0.2f, 0.9f, 0.1f};  // in the object's axes
+    const Vec3 offset{0.3f, -0.2f, 0.4f};
+    struct Case {
+        const char* what;
+        Quat rotation;
+    };
+    const Case cases[] = {{"yaw", quat_from_euler({0, 70, 0})},
+                          {"pitch", quat_from_euler({-40, 0, 0})},
+                          {"roll", quat_from_euler({0, 0, 25})},
+                          {"all three", quat_from_euler({10, -60, 35})}};
+    SceneFrameBuilder builder;
+    FrameDescription f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kid.node_poses.clear();
+        kid.set_node_pose("arm_left", c.rotation, offset);
+        game.frame(kFrame);
+        builder.build(game, f);
+        ASSERT_EQ(f.meshes.size(), 1u);
+        const MeshInstance& mi = f.meshes[0];
+        EXPECT_EQ(mi.fallback_model, "child_2_walk3");
+        ASSERT_EQ(mi.node_poses.size(), 1u);
+        EXPECT_EQ(mi.node_poses[0].node, "arm_left");
+        // A point of the arm, in the object's axes, posed the engine's way then placed in
+        // the world, against the renderer's way: the model's pivot is the mirrored one.
+        const Vec3 point{0.25f, 0.5f, 0.3f};
+        const Vec3 posed = pivot_engine + c.rotation * (point - pivot_engine) + offset;
+        const Vec3 engine_world = Vec3(o.transform().local_to_world() * glm::vec4(posed, 1));
+        const glm::vec3 mirror{-1, 1, 1};
+        const glm::mat4 pose = node_pose_matrix(mi.node_poses[0], pivot_engine * mirror);
+        const glm::vec3 drawn = glm::vec3(mi.world * pose * glm::vec4(point * mirror, 1));
+        EXPECT_LT(glm::distance(drawn, engine_world * glm::vec3(1, 1, -1)), 1e-4f)
+            << drawn.x << " " << drawn.y << " " << drawn.z;
+    }
+}
+
 }  // namespace
 }  // namespace mr::desktop
