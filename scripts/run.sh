@@ -4,17 +4,24 @@
 #
 #   bash scripts/run.sh --online [ARGS...]   also starts the local services server
 #                                            (morning-route-services) on loopback and points
-#                                            the game at it, to watch the online start-up
+#                                            the game at it, to watch the online start-up:
+#                                            the house ad in the base scene; with --ads-demo,
+#                                            AdMob's start-up interstitial there, and the
+#                                            demonstration ads in the game (MR_MENU_ADS sets
+#                                            the menu ads, e.g. 0 or 2,0)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 stage() { echo "run: $*"; }
 
 online=0
+menu_ads=0
 args=()
 for a in "$@"; do
   if [ "$a" = "--online" ]; then online=1; else args+=("$a"); fi
+  if [ "$a" = "--ads-demo" ]; then menu_ads=2,0; fi
 done
+menu_ads=${MR_MENU_ADS:-$menu_ads}
 
 stage "checking the Debian packages (scripts/setup.sh)"
 bash scripts/setup.sh
@@ -39,7 +46,7 @@ fi
 port_file=$(mktemp)
 trap 'rm -f "$port_file"' EXIT
 stage "starting the local services server (build/release/morning-route-services)"
-build/release/morning-route-services --port-file "$port_file" ${MR_SERVICES_FAULTS:-} &
+build/release/morning-route-services --port-file "$port_file" --menu-ads "$menu_ads" ${MR_SERVICES_FAULTS:-} &
 server=$!
 for _ in $(seq 50); do
   [ -s "$port_file" ] && break

@@ -1,7 +1,10 @@
 // morning-route-services: the game's online services on loopback (services_server.h).
 //
 //   morning-route-services [--port N] [--port-file FILE] [--content DIR]
-//                          [--fault ROUTE=FAULT[:SECONDS]]...
+//                          [--menu-ads LIST] [--fault ROUTE=FAULT[:SECONDS]]...
+//
+// --menu-ads replaces the menu ads of the built-in BaseData ("0": the house ad, "2,0":
+// AdMob's start-up interstitial, then the house ad).
 //
 // Prints the address it listens on and serves until it is interrupted (SIGINT, SIGTERM).
 
@@ -26,7 +29,9 @@ void on_signal(int) {
 
 constexpr std::string_view kUsage =
     "usage: morning-route-services [--port N] [--port-file FILE] [--content DIR]\n"
-    "                              [--fault ROUTE=FAULT[:SECONDS]]...\n"
+    "                              [--menu-ads LIST] [--fault ROUTE=FAULT[:SECONDS]]...\n"
+    "  LIST: the menu ads of the built-in BaseData, numbers joined by commas (0 the house\n"
+    "        ad, 2 AdMob), e.g. 2,0\n"
     "  ROUTE: probe, common, base, installcount, housead\n"
     "  FAULT: ok, 404, 500, slow, hang, garbage, truncated, redirect-http\n";
 
@@ -34,7 +39,7 @@ constexpr std::string_view kUsage =
 
 int main(int argc, char** argv) {
     int port = 0;
-    std::string port_file, content;
+    std::string port_file, content, menu_ads;
     struct Wanted {
         mr::tools::Route route;
         mr::tools::Fault fault;
@@ -56,6 +61,16 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return std::cerr << kUsage, 2;
             content = v;
+        } else if (arg == "--menu-ads") {
+            const char* v = value();
+            const std::string_view list = v ? v : "";
+            if (list.empty() || list.find_first_not_of("0123456789,") != std::string_view::npos ||
+                list.front() == ',' || list.back() == ',' || list.find(",,") != list.npos) {
+                std::cerr << "morning-route-services: --menu-ads needs numbers joined by commas\n"
+                          << kUsage;
+                return 2;
+            }
+            menu_ads = list;
         } else if (arg == "--fault") {
             const char* v = value();
             if (!v) return std::cerr << kUsage, 2;
@@ -79,6 +94,14 @@ int main(int argc, char** argv) {
         }
     }
     mr::tools::ServicesServer server(content);
+    if (!menu_ads.empty()) {
+        std::string base = mr::tools::ServicesServer::built_in(mr::tools::Route::base);
+        const std::string_view from = "\"MenuAds\": [3]";
+        const auto at = base.find(from);
+        if (at != std::string::npos)
+            base.replace(at, from.size(), "\"MenuAds\": [" + menu_ads + "]");
+        server.set_body(mr::tools::Route::base, base);
+    }
     for (const Wanted& w : faults) server.set_fault(w.route, w.fault, w.seconds);
     if (server.start(port) == 0) {
         std::cerr << "morning-route-services: cannot listen on 127.0.0.1:" << port << "\n";

@@ -1,5 +1,7 @@
 #include "services_server.h"
 
+#include "house_ad_art.h"
+
 #include <httplib.h>
 
 #include <chrono>
@@ -219,7 +221,7 @@ std::string ServicesServer::built_in(Route route) {
         case Route::installcount:
             return "ok\n";
         case Route::housead:
-            return {};
+            return house_ad_png();
     }
     return {};
 }
@@ -244,7 +246,7 @@ std::string ServicesServer::body_of(Route r) const {
         case Route::installcount:
             return "ok\n";
         case Route::housead:
-            return content_dir_.empty() ? std::string()
+            return content_dir_.empty() ? house_ad_png()
                                         : read_file(content_dir_ / "quillon_ad.jpg");
     }
     return {};

@@ -39,7 +39,8 @@ std::string_view fault_name(Fault f);
 class ServicesServer {
 public:
     /// `content_dir`: where CommonData.json, BaseData.json and quillon_ad.jpg are read from
-    /// (a missing file is served as 404); empty: the built-in documents.
+    /// (a missing file is served as 404); empty: the built-in documents and house-ad picture
+    /// (house_ad_art.h).
     explicit ServicesServer(std::filesystem::path content_dir = {});
     ~ServicesServer();
     ServicesServer(const ServicesServer&) = delete;

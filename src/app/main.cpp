@@ -47,7 +47,7 @@ constexpr std::string_view kUsage =
     "usage: morning-route [--headless] [--data-dir DIR] [--scene NAME] [--script FILE]\n"
     "                     [--trace FILE] [--seed N] [--seconds S] [--date DATE]\n"
     "                     [--screenshot FILE.png --frames N] [--render-scale auto|S]\n"
-    "                     [--service-url URL] [--cloud-folder DIR]\n";
+    "                     [--service-url URL] [--cloud-folder DIR] [--ads-demo]\n";
 
 constexpr std::string_view kHelp =
     "\n"
@@ -81,6 +81,10 @@ constexpr std::string_view kHelp =
     "                      game takes the record from DIR on a computer that has none and\n"
     "                      writes its own there otherwise. Default: \"cloud_folder\" in\n"
     "                      assets/services/service_settings.json, else off\n"
+    "  --ads-demo          the ad networks' stand-ins fill every request (after a short\n"
+    "                      load) and show a plain advertisement panel with a close button;\n"
+    "                      rewarded videos count down and pay when watched to the end.\n"
+    "                      Ads need the game online: bash scripts/run.sh --online --ads-demo\n"
     "  --help, -h          this text\n"
     "\n"
     "In the window: arrows or WASD drive, space is the handbrake, c applies the camera\n"
@@ -123,6 +127,8 @@ bool parse(int argc, char** argv, Args& a) {
         };
         if (arg == "--headless") {
             a.headless = true;
+        } else if (arg == "--ads-demo") {
+            a.run.ads_demo = true;
         } else if (arg == "--data-dir" || arg == "--scene" || arg == "--script" ||
                    arg == "--trace" || arg == "--screenshot" || arg == "--cloud-folder") {
             const char* v = value("a value");

@@ -10,6 +10,7 @@
 #include "platform/game.h"
 #include "platform/text_table.h"
 #include "state/keys.h"
+#include "state/service_calls.h"
 
 namespace mr::game {
 
@@ -319,8 +320,7 @@ void BusSelection::Buy() {
     prefs().set_int(keys::kTotalCoins, tcoins);
     prefs().set_int(owned_key, flag::kYes);
     // The games service's achievement, by name through the service object.
-    if (GameObject* services = game().find("PluginManager"))
-        services->send_message("UnlockAchievment", Value(std::string("FirstBusBought")));
+    call_plugin_manager(game(), "UnlockAchievment", Value(std::string("FirstBusBought")));
     show(lockimg, false);
     if (totcoinstext) totcoinstext->text = std::to_string(tcoins);
     CheckLocks();

@@ -7,6 +7,7 @@
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "state/keys.h"
+#include "state/service_calls.h"
 
 namespace mr::game {
 
@@ -14,8 +15,6 @@ namespace {
 
 constexpr double kNextPageDelay = 0.2;
 constexpr double kPanelDelay = 0.5;
-// The service object (the start-up scene's "PluginManager", kept across scenes).
-constexpr std::string_view kServiceObjectName = "PluginManager";
 
 // Shows `silent_image` while the switch is silent, `playing_image` otherwise.
 void show_switch(const Ref<GameObject>& silent_image, const Ref<GameObject>& playing_image,
@@ -180,10 +179,8 @@ void Menu::MenuMethod(const std::string& name1) {
     } else if (name1 == "Achievements" || name1 == "Leaderboard") {
         // The games service's screens, through the service object.
         click();
-        GameObject* services = game().find(kServiceObjectName);
-        const char* operation = name1 == "Achievements" ? "ShowAcheivments" : "ShowLeaderboard";
-        if (!services || !services->send_message(operation, Value{}))
-            log().infof("MenuMethod: no service object for {}", operation);
+        call_plugin_manager(game(),
+                            name1 == "Achievements" ? "ShowAcheivments" : "ShowLeaderboard");
     } else {
         log().errorf("MenuMethod: no main panel button is called \"{}\"", name1);
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/object.h"
+#include "state/service_calls.h"  // call_plugin_manager: calls to the service object
 
 namespace mr {
 class Game;
@@ -19,9 +20,5 @@ namespace mr::game {
 /// (a numbered level, or the test level playing the chosen level), else the scene's own
 /// name ("IntroLevel").
 std::string played_level_scene(Game& game);
-
-/// Calls `operation` on the service object ("PluginManager") when it exists; without it
-/// the call is skipped and logged at information level.
-void call_plugin_manager(Game& game, std::string_view operation);
 
 }  // namespace mr::game

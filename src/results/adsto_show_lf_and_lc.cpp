@@ -1,7 +1,7 @@
 #include "results/adsto_show_lf_and_lc.h"
 
 #include "platform/game.h"
-#include "results/service_object.h"
+#include "state/service_calls.h"
 
 namespace mr::game {
 
@@ -18,7 +18,7 @@ void AdstoShowLFandLC::on_disable() {
 }
 
 void AdstoShowLFandLC::ShowAd() {
-    call_service_object(game(), "ShowInterstialAd", {}, "the interstitial");
+    call_plugin_manager(game(), "ShowInterstialAd");
 }
 
 }  // namespace mr::game

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/game.h"
-#include "results/service_object.h"
+#include "state/service_calls.h"
 
 namespace mr::game {
 
@@ -15,7 +15,7 @@ std::string percent_of(std::int64_t have, std::int64_t want) {
 }
 
 void report(Game& game, std::string_view operation, std::string arg) {
-    call_service_object(game, operation, Value(std::move(arg)), "the games service report");
+    call_plugin_manager(game, operation, Value(std::move(arg)));
 }
 }  // namespace
 

@@ -12,8 +12,8 @@
 #include "platform/game.h"
 #include "results/games_reports.h"
 #include "results/rate_pop.h"
-#include "results/service_object.h"
 #include "state/keys.h"
+#include "state/service_calls.h"
 
 namespace mr::game {
 
@@ -232,7 +232,7 @@ void LevelComplete::MaybelaterAtUE() {
 }
 
 void LevelComplete::GetCashWatchVideo() {
-    call_service_object(game(), kShowRewardedVideoAd, kRevivePlacement, "the rewarded video");
+    call_plugin_manager(game(), kShowRewardedVideoAd, kRevivePlacement);
 }
 
 void LevelComplete::ClickNoThanks() {
@@ -250,20 +250,24 @@ void LevelComplete::offer_rate_and_share() {
     offered_ = true;
     const std::int32_t level = prefs().get_int(keys::kSelectedLevel);
     if (prefs().get_int(keys::kUnlockedLevels) != kRatePromptAt)
-        call_service_object(game(), kShowRatePopUp, level, "the rate dialog");
-    call_service_object(game(), kShowSharePopUp, level, "the share dialog");
+        call_plugin_manager(game(), kShowRatePopUp, level);
+    call_plugin_manager(game(), kShowSharePopUp, level);
 }
 
 void LevelComplete::WatchVideoSuccess() {
+    // The results page shows the balance with the video's coins, paid just before this.
+    const std::int32_t total = read_value(prefs(), log(), keys::kTotalCoins);
+    set_text(TotalScoreAch, total);
+    set_text(TotalScoreAch1, total);
     ClickNoThanks();
 }
 
 void LevelComplete::Share() {
-    call_service_object(game(), kNativeShare, kShareCommon, "sharing");
+    call_plugin_manager(game(), kNativeShare, kShareCommon);
 }
 
 void LevelComplete::Fshare() {
-    call_service_object(game(), kNativeShare, kShareFacebook, "sharing");
+    call_plugin_manager(game(), kNativeShare, kShareFacebook);
 }
 
 void LevelComplete::MoreGames() {

@@ -9,24 +9,16 @@
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "state/keys.h"
+#include "state/service_calls.h"
 
 namespace mr::game {
 
 namespace {
-// The service object that survives scene switches, and its operations the screen calls.
-constexpr std::string_view kServiceObject = "PluginManager";
+// The service object's operations the screen calls.
 constexpr std::string_view kMoreGames = "MoreGames";
 
 constexpr float kGrow = 0.3f;
 constexpr float kRetryFrom = 5.0f;
-
-// Calls `operation` on the service object; without one, says so and does nothing.
-void call_service(Game& game, std::string_view operation) {
-    GameObject* service = game.find(kServiceObject);
-    if (!service || !service->send_message(operation)) {
-        game.log().infof("Level failed: no service object for \"{}\"; skipped", operation);
-    }
-}
 }  // namespace
 
 LevelFailed::LevelFailed() {
@@ -135,7 +127,7 @@ void LevelFailed::FailedFunctions(const std::string& name1) {
         click();
         invoke("RetryPage", kPressDelay);
     } else if (name1 == "moregames") {
-        call_service(game(), kMoreGames);
+        call_plugin_manager(game(), kMoreGames);
     }
 }
 

@@ -8,8 +8,8 @@
 #include "platform/component_types.h"
 #include "platform/game.h"
 #include "results/level_complete.h"
-#include "results/service_object.h"
 #include "state/keys.h"
+#include "state/service_calls.h"
 
 namespace mr::game {
 
@@ -71,12 +71,12 @@ void RatePop::ClickOKBtn() {
     if (answered_) return;
     answered_ = true;
     if (selectedStars >= kStoreFrom && service_object_exists(game())) {
-        call_service_object(game(), kRateUS, {}, "the store page");
+        call_plugin_manager(game(), kRateUS);
         invoke("Gonext", kGonextDelay);
         return;
     }
     if (selectedStars >= kStoreFrom)
-        log().infof("No {}: no store page to open; on to the level list", kServiceObject);
+        log().infof("No {}: no store page to open; on to the level list", kPluginManager);
     Gonext();
 }
 

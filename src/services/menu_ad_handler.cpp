@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "frontend/screen_language.h"
+#include "platform/data_picture.h"
 #include "platform/game.h"
 #include "platform/ui.h"
+#include "services/ads/ad_manager.h"
 #include "services/games_service.h"
 #include "services/google_play_games_handler.h"
 #include "services/instance.h"
@@ -102,7 +104,13 @@ void MenuAdHandler_Quillon::LoadAd() {
            PresentAdIndex < static_cast<int>(sdh->BaseData->MenuAds->size())) {
         const ADS entry = (*sdh->BaseData->MenuAds)[static_cast<std::size_t>(PresentAdIndex)];
         if (entry == ADS::ADMOB) {
-            // No interstitial is ever loaded in this build: the next entry.
+            if (!iequals(game().scenes().active_scene_name(), scene_names::kBaseScene)) break;
+            // A loaded AdMob interstitial is the menu ad; its close leads on (AdManager).
+            AdManager* ads = AdManager::Instance(game());
+            if (ads && ads->AdmobInterstitialLoaded() && ads->AdmobShowInterstialAd()) {
+                game().shared<MenuAdRun>().isAdLoaded = true;
+                return;
+            }
             ++PresentAdIndex;
             continue;
         }
@@ -146,7 +154,7 @@ void MenuAdHandler_Quillon::show_quillon_ad() {
     menuAdWidth = image->width;
     menuAdHeight = image->height;
     if (auto* picture = panel->get_component<Image>()) {
-        picture->picture = (game().app().persistent_data_path() / kHouseAdFile).string();
+        picture->picture = data_picture(kHouseAdFile);  // drawn from the data folder
     }
     panel->set_active(true);
 }

@@ -4,12 +4,12 @@
 // NextScene ("Splash" without one).
 //
 // Online, with the common record present, the game not in `excludeMenuAds` and no menu ad
-// shown yet in this run, it walks `MenuAds` from PresentAdIndex: an AdMob entry without a
-// loaded interstitial (this build has no ad networks) is passed over; a house-ad entry
-// shows the cached image when it exists, passes the image gate and the advertised game is
-// not installed. Every way out (offline, nothing to show, a walk that ends without
-// showing, close, coming back from the store) loads the saved game record when it is not
-// loaded yet and switches scene exactly once.
+// shown yet in this run, it walks `MenuAds` from PresentAdIndex: an AdMob entry shows AdMob's
+// loaded interstitial (its close leads on, AdManager) and is passed over without one; a
+// house-ad entry shows the cached image (drawn from the data folder, "data:quillon_ad.jpg")
+// when it exists, passes the image gate and the advertised game is not installed. Every way out
+// (offline, nothing to show, a walk that ends without showing, close, coming back from the store)
+// loads the saved game record when it is not loaded yet and switches scene exactly once.
 
 #include <optional>
 #include <string>

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/data_picture.h"
 
 namespace mr {
 struct HttpResult;
@@ -33,8 +34,8 @@ namespace mr::game {
 /// The cached image's file name in the data folder.
 inline constexpr std::string_view kHouseAdFile = "quillon_ad.jpg";
 /// Largest image file accepted, and largest decoded side.
-inline constexpr std::size_t kHouseAdMaxBytes = 8u << 20;
-inline constexpr int kHouseAdMaxSide = 4096;
+inline constexpr std::size_t kHouseAdMaxBytes = kDataPictureMaxBytes;
+inline constexpr int kHouseAdMaxSide = kDataPictureMaxSide;
 
 /// Days since 1970-01-01 as an ISO 8601 date ("2026-12-24").
 std::string iso_date(std::int64_t days);

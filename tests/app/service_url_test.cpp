@@ -1,6 +1,7 @@
 // --service-url: headless runs take loopback addresses only, and the program started
 // against the local services server runs the online start-up, or the offline one when the
-// server holds its answers past the bound.
+// server holds its answers past the bound; with --ads-demo, AdMob's start-up ad in the base
+// scene.
 
 #include <gtest/gtest.h>
 
@@ -40,9 +41,10 @@ TEST(ServiceUrl, HeadlessRunsTakeOnlyLoopbackAddresses) {
         EXPECT_EQ(mr::headless::is_loopback_service_url(url), loopback) << url;
 }
 
-// Runs the program headless with `script`; returns its exit code, `log` its output.
+// Runs the program headless with `script` (and `options` after the others); returns its exit
+// code, `log` its output.
 int run_program(const std::string& tag, const std::string& url, const std::string& script,
-                std::string& log) {
+                std::string& log, const std::string& options = "") {
     const fs::path dir =
         fs::temp_directory_path() / ("mr-service-url-" + std::to_string(::getpid()) + "-" + tag);
     fs::remove_all(dir);
@@ -51,7 +53,8 @@ int run_program(const std::string& tag, const std::string& url, const std::strin
     const fs::path out = dir / "out.log";
     const std::string cmd = std::string(MR_BINARY_PATH) + " --headless --data-dir " +
                             (dir / "data").string() + " --service-url '" + url + "' --script " +
-                            (dir / "script.txt").string() + " > " + out.string() + " 2>&1";
+                            (dir / "script.txt").string() + " " + options + " > " + out.string() +
+                            " 2>&1";
     const int rc = std::system(cmd.c_str());
     std::ifstream in(out);
     std::stringstream s;
@@ -99,6 +102,29 @@ TEST(ServiceUrl, AServerThatNeverAnswersGivesTheOfflineStartAfterTheBound) {
               std::string::npos)
         << log;
     EXPECT_EQ(server.requests(mr::tools::Route::common), 0);
+}
+
+// --ads-demo against the local services server with AdMob first in the menu ads: the
+// start-up's AdMob interstitial fills, shows as the base scene's menu ad, and its close
+// button leads on to the launch screen.
+TEST(AdsDemoProgram, AdMobsStartUpAdShowsInTheBaseSceneAndItsCloseLeadsOn) {
+    mr::tools::ServicesServer server;
+    std::string base = mr::tools::ServicesServer::built_in(mr::tools::Route::base);
+    base.replace(base.find("\"MenuAds\": [3]"), 14, "\"MenuAds\": [2, 0]");
+    server.set_body(mr::tools::Route::base, base);
+    ASSERT_NE(server.start(), 0);
+    std::string log;
+    EXPECT_EQ(run_program("ads-demo", server.url(),
+                          "until-scene BaseScene 5\n"
+                          "until-log \"Ads demo: ADMOB interstitial shown\" 3\n"
+                          "expect-active AdDemo\n"
+                          "expect-scene BaseScene\n"
+                          "press AdDemoClose\n"
+                          "until-scene Splash 2\n"
+                          "expect-inactive AdDemo\n",
+                          log, "--ads-demo"),
+              0)
+        << log;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The level complete page with the real ad half of the service object: a watched video
-// pays its 500 coins and turns to the results page; one closed early pays nothing.
+// pays its 500 coins, shows them in the totals and turns to the results page; one closed
+// early pays nothing.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ TEST(LevelCompleteAds, AWatchedVideoPaysItsCoinsAndAClosedOneNothing) {
         SCOPED_TRACE(outcome == AdOutcome::Watched ? "watched" : "closed");
         ResultScreen rs;
         rs.open({});
-        GameObject& pm = rs.game().create_object(std::string(kServiceObject));
+        GameObject& pm = rs.game().create_object(std::string(kPluginManager));
         pm.dont_destroy_on_load();
         auto& sdh = pm.add_component<ServerDataHandler>();
         BaseData d;
@@ -40,6 +41,13 @@ TEST(LevelCompleteAds, AWatchedVideoPaysItsCoinsAndAClosedOneNothing) {
         const bool watched = outcome == AdOutcome::Watched;
         EXPECT_EQ(rs.get("TotalCoins"), before + (watched ? 500 : 0));
         EXPECT_EQ(rs.fe().shown("LevelCompletPage"), watched);
+        // The totals on the results page are the balance, the video's coins included.
+        for (const char* total : {"TotalScoreAch", "TotalScoreAch1"}) {
+            GameObject* o = rs.game().find_any(total);
+            ASSERT_NE(o, nullptr) << total;
+            EXPECT_EQ(o->get_component<Label>()->text, std::to_string(before + (watched ? 500 : 0)))
+                << total;
+        }
     }
 }
 

@@ -268,7 +268,7 @@ TEST(LevelCompleteTest, TheVideoOfferCallsTheServiceObjectOnlyWhenThereIsOne) {
             EXPECT_FALSE(rs.fe().shown("CongratulationsPage"));
             EXPECT_FALSE(rs.fe().shown("Particles"));
         } else {
-            EXPECT_TRUE(rs.game().log().contains("No PluginManager"));
+            EXPECT_TRUE(rs.game().log().contains("No service object; ShowRewardedVideoAd skipped"));
             EXPECT_EQ(rs.fe().errors(), 0u) << rs.fe().error_lines();
         }
     }

@@ -222,8 +222,8 @@ TEST(LevelFailedTest, TheAdAndMoreGamesGoThroughTheServiceObjectWhenThereIsOne) 
         p.open(1);
         p.fe->run_for(0.95);
         p.fe->press("moregames");
-        EXPECT_TRUE(p.logged("No PluginManager: the interstitial skipped"));
-        EXPECT_TRUE(p.logged("no service object for \"MoreGames\""));
+        EXPECT_TRUE(p.logged("No service object; ShowInterstialAd skipped"));
+        EXPECT_TRUE(p.logged("No service object; MoreGames skipped"));
         EXPECT_EQ(p.fe->scene(), "LevelFailed");
         EXPECT_EQ(p.fe->errors(), 0u) << p.fe->error_lines();
     }

@@ -14,9 +14,9 @@
 
 #include "frontend/frontend_fixture.h"
 #include "platform/game.h"
-#include "results/service_object.h"
 #include "services/plugin_manager.h"
 #include "state/keys.h"
+#include "state/service_calls.h"
 
 namespace mr::game::results_test {
 
@@ -83,7 +83,7 @@ public:
         set(keys::kMusicOn, p.music);
         fe_.boot("Services");
         if (with_services) {
-            GameObject& o = game().create_object(std::string(kServiceObject));
+            GameObject& o = game().create_object(std::string(kPluginManager));
             o.dont_destroy_on_load();
             if (plugin_manager)
                 o.add_component<PluginManager>().NextScene = "Services";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -268,6 +269,106 @@ TEST_F(HouseAdOnline, BrokenOversizedOrMissingImageLeavesWithoutAHouseAd) {
         EXPECT_EQ(std::count(g.scenes().begin(), g.scenes().end(), "Splash"), 1);
         EXPECT_TRUE(GameDataHandler::Instance(g.game())->GameData);
     }
+}
+
+}  // namespace
+}  // namespace mr::game
+
+#include "platform/http_client.h"
+#include "platform/loopback_server.h"
+#include "services/ads/ad_manager.h"
+
+namespace mr::game {
+namespace {
+
+// The house ad's link on an https server of its own (a certificate made for the test, which
+// only this test's web client is told to trust): the image is fetched over https, and a
+// redirect from there down to plain http is refused rather than followed.
+class HouseAdHttps : public HouseAdOnline {
+protected:
+    void SetUp() override {
+        HouseAdOnline::SetUp();
+        tls_.routes().Get("/ads/ferry.png",
+                          [this](const httplib::Request&, httplib::Response& res) {
+                              ++tls_requests_;
+                              res.set_content(image_, "image/png");
+                          });
+        tls_.routes().Get("/ads/down.png", [this](const httplib::Request&, httplib::Response& res) {
+            ++tls_requests_;
+            res.set_redirect(plain_.url("/ads/ferry.png"), 302);
+        });
+        plain_.routes().Get("/ads/ferry.png",
+                            [this](const httplib::Request&, httplib::Response& res) {
+                                ++plain_requests_;
+                                res.set_content(image_, "image/png");
+                            });
+        tls_.start();
+        plain_.start();
+    }
+    void TearDown() override {
+        tls_.stop();
+        plain_.stop();
+        HouseAdOnline::TearDown();
+    }
+    // The common record with both links set to `link`.
+    void set_link(const std::string& link) {
+        std::string common = ServicesServer::built_in(Route::common);
+        const std::string old = "/ads/quillon_ad.jpg";
+        for (auto at = common.find(old); at != std::string::npos; at = common.find(old, at))
+            common.replace(at, old.size(), link);
+        std::ofstream(content_ / "CommonData.json", std::ios::trunc) << common;
+    }
+    std::unique_ptr<HttpClient> trusting_client() const {
+        return make_curl_http_client({cert_.cert_file()});
+    }
+
+    test::TestCertificate cert_;
+    test::LoopbackServer tls_{cert_};
+    test::LoopbackServer plain_;
+    std::atomic<int> tls_requests_{0}, plain_requests_{0};
+};
+
+TEST_F(HouseAdHttps, AnHttpsLinkIsFetchedOverHttpsAndNeverDownToHttp) {
+    set_link(tls_.url("/ads/ferry.png"));
+    {
+        StartupGame g(server_->url(), trusting_client());
+        ASSERT_TRUE(reach_splash(g));
+        EXPECT_EQ(tls_requests_, 1);
+        EXPECT_EQ(plain_requests_, 0);
+        EXPECT_TRUE(read_all(cache(g)) == image_) << "the image came over https";
+        EXPECT_FALSE(g.game().prefs().get_string(keys::kLastDownloadTime.name).empty());
+    }
+    set_link(tls_.url("/ads/down.png"));
+    StartupGame g(server_->url(), trusting_client());
+    std::ofstream(cache(g), std::ios::binary) << "the old image";
+    ASSERT_TRUE(g.run_until_scene("Splash", 30)) << "a refused download still leads on";
+    EXPECT_EQ(tls_requests_, 2);
+    EXPECT_EQ(plain_requests_, 0) << "the redirect down to http was followed";
+    EXPECT_EQ(read_all(cache(g)), "the old image");
+    EXPECT_TRUE(g.game().prefs().get_string(keys::kLastDownloadTime.name).empty());
+}
+
+// MenuAds = [ADMOB, QUILLON] with AdMob's start-up interstitial loaded: the base scene shows
+// it, and its close is the way on (the saved game loaded, the next scene once).
+TEST(BaseSceneAdmob, TheStartUpInterstitialShowsAndItsCloseLeadsOn) {
+    ServicesServer server;
+    std::string base = ServicesServer::built_in(Route::base);
+    base.replace(base.find("\"MenuAds\": [3]"), 14, "\"MenuAds\": [2, 0]");
+    server.set_body(Route::base, base);
+    ASSERT_NE(server.start(), 0);
+    StartupGame g(server.url());
+    ScriptedAdSdk& admob = ad_networks(g.game()).scripted(ADS::ADMOB);
+    admob.set_script(AdKind::Interstitial, {ScriptedAdSdk::Answer::Fill});
+    ASSERT_TRUE(g.run_until_scene("BaseScene", 30));
+    g.frame();
+    EXPECT_EQ(std::count(admob.calls.begin(), admob.calls.end(), "show interstitial"), 1);
+    MenuAdHandler_Quillon* menu = MenuAdHandler_Quillon::Instance(g.game());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->MenuAdShown()) << "the house ad came as well";
+    ASSERT_TRUE(g.run_until_scene("Splash", 2)) << "the close did not lead on";
+    g.frames(3);
+    EXPECT_EQ(std::count(g.scenes().begin(), g.scenes().end(), "Splash"), 1);
+    EXPECT_TRUE(GameDataHandler::Instance(g.game())->GameData) << "the record is loaded";
 }
 
 }  // namespace

@@ -24,9 +24,10 @@ inline constexpr double kFrame = 1.0 / 60.0;
 
 class StartupGame {
 public:
-    /// `service_url` empty: offline (no services host). `scripted`: the web client to use
-    /// (null: the real one). The data folder is made fresh.
-    explicit StartupGame(std::string service_url, std::unique_ptr<ScriptedHttpClient> scripted = {})
+    /// `service_url` empty: offline (no services host). `client`: the web client to use (a
+    /// scripted one, or the real one told to trust a test certificate; null: the real one).
+    /// The data folder is made fresh.
+    explicit StartupGame(std::string service_url, std::unique_ptr<HttpClient> client = {})
         : service_url_(std::move(service_url)) {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = "mr_startup_" + std::to_string(::getpid());
@@ -37,7 +38,7 @@ public:
         dir_ = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
-        launch(std::move(scripted));
+        launch(std::move(client));
     }
     ~StartupGame() {
         game_.reset();
@@ -46,9 +47,9 @@ public:
     }
 
     /// Ends this run and starts the game again on the same data folder.
-    void restart(std::unique_ptr<ScriptedHttpClient> scripted = {}) {
+    void restart(std::unique_ptr<HttpClient> client = {}) {
         game_.reset();
-        launch(std::move(scripted));
+        launch(std::move(client));
     }
 
     Game& game() { return *game_; }
@@ -85,12 +86,12 @@ public:
     }
 
 private:
-    void launch(std::unique_ptr<ScriptedHttpClient> scripted) {
+    void launch(std::unique_ptr<HttpClient> client) {
         GameConfig config;
         config.data_dir = dir_;
         config.echo_log = false;
         config.service_url = service_url_;
-        if (scripted) config.http = std::move(scripted);
+        if (client) config.http = std::move(client);
         game_ = std::make_unique<Game>(std::move(config));
         register_game(*game_);
         scenes_.clear();

@@ -129,6 +129,7 @@ int run_window(const headless::RunOptions& options, const std::string& screensho
     }
     RendererOptions ro;
     ro.asset_root = game.asset_dir();
+    ro.data_root = game.app().persistent_data_path();  // downloaded pictures (the house ad)
     auto renderer = Renderer::create(ro, game.log());
     if (!renderer) {
         std::cerr << "morning-route: the renderer could not start (see the log)\n";

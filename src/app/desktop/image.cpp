@@ -1,6 +1,9 @@
 #include "app/desktop/image.h"
 
 #include <cstring>
+#include <fstream>
+#include <limits>
+#include <system_error>
 
 // The one translation unit that carries the stb implementations.
 #define STB_IMAGE_IMPLEMENTATION
@@ -15,6 +18,31 @@ std::optional<Image> load_image(const std::filesystem::path& path) {
     int height = 0;
     int channels = 0;
     stbi_uc* data = stbi_load(path.string().c_str(), &width, &height, &channels, 4);
+    if (!data) return std::nullopt;
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(data, data + static_cast<std::size_t>(width) * height * 4);
+    stbi_image_free(data);
+    return image;
+}
+
+std::optional<Image> load_image_bounded(const std::filesystem::path& path, std::size_t max_bytes,
+                                        int max_side) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0 || size > max_bytes) return std::nullopt;
+    std::vector<stbi_uc> bytes(static_cast<std::size_t>(size));
+    std::ifstream in(path, std::ios::binary);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    const int length = static_cast<int>(bytes.size());
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels) || width <= 0 ||
+        height <= 0 || width > max_side || height > max_side)
+        return std::nullopt;
+    stbi_uc* data = stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4);
     if (!data) return std::nullopt;
     Image image;
     image.width = width;

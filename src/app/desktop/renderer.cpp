@@ -29,6 +29,7 @@
 #include "app/desktop/models.h"
 #include "app/desktop/text.h"
 #include "platform/asset_path.h"
+#include "platform/data_picture.h"
 #include "platform/log.h"
 
 namespace mr::desktop {
@@ -431,6 +432,7 @@ struct Renderer::Impl {
     const TextureEntry& texture(const std::string& key);
     GLuint world_texture(const std::string& key);
     TextureEntry add_texture(const std::string& key, const Image& image);
+    std::optional<Image> data_folder_picture(const std::string& name);
     void expand_instances(const FrameDescription& frame);
     void build_batches(const glm::mat4& clip, bool shadow, std::vector<Batch>& out);
     glm::mat4 light_matrix(const FrameDescription& frame) const;
@@ -635,6 +637,8 @@ const TextureEntry& Renderer::Impl::texture(const std::string& key) {
     std::optional<Image> image;
     if (name.rfind("gen:", 0) == 0) {
         image = generated_image(name);
+    } else if (is_data_picture(name)) {
+        image = data_folder_picture(name);
     } else if (std::string why; const auto path = asset_file(options.asset_root, name, why)) {
         image = load_image(*path);
     } else {
@@ -649,6 +653,23 @@ const TextureEntry& Renderer::Impl::texture(const std::string& key) {
     const TextureEntry placeholder = texture("gen:placeholder");
     textures[name] = placeholder;  // shared id, logged once
     return textures[name];
+}
+
+// A picture of the player's data folder (a downloaded image): one plain file of the folder,
+// bounded before it is decoded.
+std::optional<Image> Renderer::Impl::data_folder_picture(const std::string& name) {
+    std::string why;
+    const auto file = data_picture_file(options.data_root, name, why);
+    if (!file) {
+        log->errorf("renderer: picture {} is refused: {}", name, why);
+        return std::nullopt;
+    }
+    std::optional<Image> image =
+        load_image_bounded(*file, kDataPictureMaxBytes, kDataPictureMaxSide);
+    if (!image)
+        log->errorf("renderer: picture {} is refused: not an image of at most {} x {} pixels", name,
+                    kDataPictureMaxSide, kDataPictureMaxSide);
+    return image;
 }
 
 GLuint Renderer::Impl::world_texture(const std::string& key) {

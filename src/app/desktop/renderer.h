@@ -44,6 +44,9 @@ class TextRasteriser;
 /// Renderer settings.
 struct RendererOptions {
     std::filesystem::path asset_root = default_asset_dir();  ///< texture paths are under this
+    /// The player's data folder: pictures named "data:FILE" (platform/data_picture.h) are
+    /// its files, bounded as outside input; empty: such pictures are refused.
+    std::filesystem::path data_root;
     bool shadows = true;            ///< sun shadow map (Lighting::shadows switches it per frame)
     int shadow_map_size = 1024;     ///< shadow map edge, texels
     float shadow_distance = 70.0f;  ///< metres in front of the camera that receive shadows

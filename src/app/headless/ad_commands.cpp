@@ -6,6 +6,7 @@
 
 #include "app/headless/runner.h"
 #include "platform/game.h"
+#include "services/ads/ad_demo.h"
 #include "services/ads/ad_sdk.h"
 
 namespace mr::headless {
@@ -16,6 +17,13 @@ constexpr game::ADS kNetworks[] = {game::ADS::VIDEOADS,   game::ADS::ADMOB,    g
 }  // namespace
 
 void register_ad_commands(Runner& runner) {
+    if (runner.options().ads_demo) {
+        game::enable_ads_demo(runner.game());
+        if (runner.options().service_url.empty())
+            runner.game().log().info(
+                "Ads demo: without --service-url the game starts offline and shows no ads "
+                "(bash scripts/run.sh --online --ads-demo)");
+    }
     game::ad_networks(runner.game()).on_call = [&runner](const std::string& network,
                                                          const std::string& call) {
         runner.trace_event("native", [&](std::string& s) {

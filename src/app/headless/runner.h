@@ -50,6 +50,9 @@ struct RunOptions {
     /// The folder the desktop's games service keeps saved games in, which the player keeps
     /// in sync (--cloud-folder); empty: the settings file's, else cloud saves are off.
     std::filesystem::path cloud_folder;
+    /// --ads-demo: the ad networks' stand-ins fill every request and show the demonstration
+    /// panel (services/ads/ad_demo.h); ads need the game online (--service-url).
+    bool ads_demo = false;
 };
 
 /// True for an http or https address on 127.0.0.1 or localhost (any port and path).

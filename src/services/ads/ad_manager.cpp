@@ -5,12 +5,16 @@
 
 #include "platform/component_types.h"
 #include "platform/game.h"
+#include "services/ads/ad_demo.h"
+#include "services/analytics_handler.h"
 #include "services/instance.h"
 #include "services/main_thread.h"
+#include "services/menu_ad_handler.h"
 #include "services/plugin_manager.h"
 #include "services/quillon_lib_handler.h"
 #include "services/server_data_handler.h"
 #include "services/service_state.h"
+#include "state/game_data_handler.h"
 #include "state/keys.h"
 
 namespace mr::game {
@@ -264,30 +268,74 @@ void AdManager::ShowInterstialAd() {
     if (!online()) return;
     if (interstitials_held_back()) return;  // the ad stays ready for a later show
     if (inter_.ready()) {
-        AdSdk& sdk = ad_networks(game()).sdk(inter_.state);
+        const ADS network = inter_.state;
+        AdSdk& sdk = ad_networks(game()).sdk(network);
         if (sdk.ready(AdKind::Interstitial)) {
             since_interstitial = 0;
-            sdk.show(AdKind::Interstitial, on_main([](AdManager&, AdOutcome) {}));
+            sdk.show(AdKind::Interstitial, on_main([network](AdManager& m, AdOutcome) {
+                         if (network == ADS::ADMOB) m.admob_closed();
+                     }));
         }
     }
     inter_.shown();
 }
 
-void AdManager::ShowLevelFailedInterstitialAd() {
+bool AdManager::AdmobInterstitialLoaded() {
+    return ad_networks(game()).sdk(ADS::ADMOB).ready(AdKind::Interstitial);
+}
+
+bool AdManager::AdmobShowInterstialAd() {
+    AdSdk& sdk = ad_networks(game()).sdk(ADS::ADMOB);
+    if (!sdk.ready(AdKind::Interstitial)) return false;
+    since_interstitial = 0;
+    // A loaded AdMob interstitial is what the rotation holds as ready, if it holds AdMob.
+    if (inter_.state == ADS::ADMOB) inter_.shown();
+    sdk.show(AdKind::Interstitial, on_main([](AdManager& m, AdOutcome) { m.admob_closed(); }));
+    return true;
+}
+
+void AdManager::admob_closed() {
+    // Closing the start-up interstitial in the base scene is the way on from there: the
+    // saved game is loaded (when it is not yet) and the next scene comes, once.
+    if (!iequals(game().scenes().active_scene_name(), scene_names::kBaseScene)) return;
+    if (GameDataHandler* saved = GameDataHandler::Instance(game()); saved && !saved->GameData)
+        saved->NoInternetLoadGameData();
+    if (MenuAdHandler_Quillon* menu = MenuAdHandler_Quillon::Instance(game())) {
+        menu->LoadGameScene();
+    } else {
+        log().info("Ads: no MenuAdHandler_Quillon in the base scene; nothing leads on from there");
+    }
+}
+
+void AdManager::report_page(int page) {
+    if (AnalyticsHandler_Quillon* a = AnalyticsHandler_Quillon::Instance(game())) {
+        a->SetReachedPage(static_cast<AnalyticsHandler_Quillon::Page>(page));
+    } else {
+        log().info("Ads: no AnalyticsHandler_Quillon; page report skipped");
+    }
+}
+
+void AdManager::show_interstitial_after(float delay) {
     if (!online()) return;
+    invoke("ShowInterstialAd", delay);
+}
+
+void AdManager::ShowLevelFailedInterstitialAd() {
     ServerDataHandler* sdh = ServerDataHandler::Instance(game());
-    invoke("ShowInterstialAd", sdh && sdh->BaseData ? sdh->BaseData->AdsDelay.LevelFailedDelay : 0);
+    show_interstitial_after(sdh && sdh->BaseData ? sdh->BaseData->AdsDelay.LevelFailedDelay : 0);
+    report_page(static_cast<int>(AnalyticsHandler_Quillon::Page::Level_Failed));
 }
 
 void AdManager::ShowLevelCompletedInterstitialAd() {
-    if (!online()) return;
     ServerDataHandler* sdh = ServerDataHandler::Instance(game());
-    invoke("ShowInterstialAd",
-           sdh && sdh->BaseData ? sdh->BaseData->AdsDelay.LevelCompletedDelay : 0);
+    show_interstitial_after(sdh && sdh->BaseData ? sdh->BaseData->AdsDelay.LevelCompletedDelay : 0);
+    report_page(static_cast<int>(AnalyticsHandler_Quillon::Page::Level_Completed));
 }
 
 void AdManager::ShowPauseToHomeInterstitalAd() {
-    ShowLevelCompletedInterstitialAd();
+    ServerDataHandler* sdh = ServerDataHandler::Instance(game());
+    show_interstitial_after(sdh && sdh->BaseData ? sdh->BaseData->AdsDelay.LevelCompletedDelay : 0);
+    report_page(static_cast<int>(AnalyticsHandler_Quillon::Page::Pause_To_Home));
 }
 
 void AdManager::RequestRewardedVideoAd() {
@@ -429,6 +477,7 @@ void BridgeManager_Quillon::Addcoins(int coins) {
 void register_ad_components(ComponentTypes& types) {
     types.add<AdManager>("AdManager");
     types.add<BridgeManager_Quillon>("BridgeManager_Quillon");
+    register_ad_demo_components(types);
 }
 
 }  // namespace mr::game

@@ -64,6 +64,11 @@ public:
 
     /// The AdMob interstitial request (start-up: Menu_Page; levels: Game_Page).
     void AdmobRequestInterstitial(RequestPage page);
+    /// AdMob has an interstitial loaded (the base scene's menu ad).
+    bool AdmobInterstitialLoaded();
+    /// Shows AdMob's loaded interstitial, outside the rotation (the base scene's menu ad);
+    /// false when none is loaded. Closed in "BaseScene", it leaves the base scene.
+    bool AdmobShowInterstialAd();
 
     // --- state (read by tests and the runner) ------------------------------------------
     ADS LoadedAd() const { return inter_.state; }
@@ -89,6 +94,12 @@ private:
     void network_failed(AdKind kind);
     void network_filled(AdKind kind, ADS network);
     void video_ended(ADS network, std::uint64_t video, AdOutcome outcome);
+    /// An AdMob interstitial was closed (on the main thread).
+    void admob_closed();
+    /// Reports `page` (AnalyticsHandler_Quillon::Page) through the page reports.
+    void report_page(int page);
+    /// After `delay` seconds of game time, ShowInterstialAd (online only).
+    void show_interstitial_after(float delay);
     void toast(const std::string& text);
     bool interstitials_held_back();
     /// Runs `fn` on the main thread, whichever thread calls the returned function.

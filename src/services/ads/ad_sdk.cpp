@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/game.h"
+#include "services/ads/ad_demo.h"
 
 namespace mr::game {
 
@@ -78,17 +79,28 @@ ScriptedAdSdk& AdNetworks::scripted(ADS network) {
 AdSdk& AdNetworks::sdk(ADS network) {
     auto it = sdks.find(network);
     if (it != sdks.end() && it->second) return *it->second;
+    if (demo && game) {
+        auto made = std::make_unique<DemoAdSdk>(*game, network);
+        made->on_call = [this](const std::string& n, const std::string& c) {
+            if (on_call) on_call(n, c);
+        };
+        AdSdk& demo_sdk = *made;
+        sdks[network] = std::move(made);
+        return demo_sdk;
+    }
     return scripted(network);
 }
 
 void AdNetworks::tick() {
     for (auto& [network, sdk] : sdks) {
-        if (auto* s = dynamic_cast<ScriptedAdSdk*>(sdk.get())) s->tick();
+        if (sdk) sdk->tick();
     }
 }
 
 AdNetworks& ad_networks(Game& game) {
-    return game.shared<AdNetworks>();
+    AdNetworks& networks = game.shared<AdNetworks>();
+    networks.game = &game;
+    return networks;
 }
 
 std::string network_name(ADS network) {

@@ -37,6 +37,8 @@ public:
     virtual void load(AdKind kind, Loaded done) = 0;
     /// Shows the ready ad; `done` once, from any thread, when it is closed.
     virtual void show(AdKind kind, Ended done) = 0;
+    /// Once per frame on the main thread (stand-ins deliver their answers here).
+    virtual void tick() {}
 };
 
 /// The stand-in network: per kind, fill (an ad is there, and loads take one frame), no fill
@@ -59,7 +61,7 @@ public:
     }
     void set_video_outcome(AdOutcome outcome) { outcome_ = outcome; }
     /// Advances pending answers by one frame; answers that are due are delivered.
-    void tick();
+    void tick() override;
 
     bool ready(AdKind kind) override { return loaded_[index(kind)]; }
     void load(AdKind kind, Loaded done) override;
@@ -85,15 +87,19 @@ private:
 };
 
 /// The game's ad networks: one seam per network (scripted stand-ins unless a test puts its
-/// own), and whether the desktop demonstration fills (--ads-demo).
+/// own), and whether the desktop demonstration fills (--ads-demo, ad_demo.h).
 struct AdNetworks {
     std::map<ADS, std::unique_ptr<AdSdk>> sdks;
-    /// The stand-in of `network`, made on first use.
+    /// The scripted stand-in of `network`, made on first use (in place of any other seam).
     ScriptedAdSdk& scripted(ADS network);
-    /// The seam of `network` (a stand-in when nothing else was put there).
+    /// The seam of `network`: what was put there, else a stand-in made on first use (the
+    /// demonstration network in a demonstration run, the scripted one otherwise).
     AdSdk& sdk(ADS network);
-    /// Ticks every scripted stand-in.
+    /// Ticks every seam.
     void tick();
+    /// A demonstration run (enable_ads_demo): stand-ins made from now on fill and show.
+    bool demo = false;
+    Game* game = nullptr;
     std::function<void(const std::string&, const std::string&)> on_call;
 };
 

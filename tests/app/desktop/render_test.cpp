@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <utility>
@@ -18,6 +20,7 @@
 #include "app/desktop/display_fixture.h"
 #include "app/desktop/models.h"
 #include "app/desktop/text.h"
+#include "platform/data_picture.h"
 
 namespace mr::desktop {
 namespace {
@@ -350,6 +353,56 @@ TEST_F(DisplayTest, TexturesOutsideTheAssetFolderAreRefused) {
             green_pixels += near_colour(image.at(px, y), 0, 200, 0, 30) ? 1 : 0;
     }
     EXPECT_EQ(green_pixels, 0) << "the picture outside the assets was drawn";
+}
+
+// A picture of the data folder ("data:FILE", a downloaded image such as the house ad) is
+// drawn when it is a plain file of the folder that passes the size gate; a file declaring more
+// than 4096 pixels on a side, one that does not decode, and a name leaving the folder are not.
+TEST_F(DisplayTest, PicturesOfTheDataFolderAreDrawnOnlyWhenTheyPassTheGate) {
+    const std::filesystem::path data = output_dir() / "data";
+    std::filesystem::create_directories(data);
+    auto solid = [](int w, int h) {
+        Image img;
+        img.width = w;
+        img.height = h;
+        for (int i = 0; i < w * h; ++i) img.pixels.insert(img.pixels.end(), {0, 200, 0, 255});
+        return img;
+    };
+    ASSERT_TRUE(write_png(data / "good.png", solid(4, 4)));
+    ASSERT_TRUE(write_png(data / "wide.png", solid(kDataPictureMaxSide + 1, 1)));
+    ASSERT_TRUE(write_png(output_dir() / "outside.png", solid(4, 4)));
+    std::ofstream(data / "broken.png") << "not a picture";
+    renderer_.reset();
+    RendererOptions options;
+    options.data_root = data;
+    renderer_ = Renderer::create(options, log_);
+    ASSERT_TRUE(renderer_);
+    struct Case {
+        const char* picture;
+        bool drawn;
+    };
+    const Case cases[] = {{"data:good.png", true},
+                          {"data:wide.png", false},
+                          {"data:broken.png", false},
+                          {"data:../outside.png", false}};
+    FrameDescription frame;
+    frame.clear_colour = {0, 0, 0, 1};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        UiQuad q;
+        q.rect = ReferenceRect{40.0f + 310.0f * static_cast<float>(i), 300, 280, 200};
+        q.texture = cases[i].picture;
+        frame.ui.push_back(q);
+    }
+    const Image image = draw_and_capture(frame, "data_folder_pictures");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].picture);
+        int green = 0;
+        for (int y = 310; y < 490; ++y) {
+            for (int x = 50 + 310 * static_cast<int>(i); x < 310 + 310 * static_cast<int>(i); ++x)
+                green += near_colour(image.at(x, y), 0, 200, 0, 30) ? 1 : 0;
+        }
+        EXPECT_EQ(green > 0, cases[i].drawn) << green << " green pixels";
+    }
 }
 
 TEST_F(DisplayTest, TextureRegisteredForAKeyDrawnMissingLeavesThePlaceholderAlone) {

@@ -22,7 +22,10 @@
 #include "platform/math.h"
 #include "platform/ui.h"
 #include "scenes/game_setup.h"
+#include "services/ads/ad_demo.h"
+#include "services/plugin_manager.h"
 #include "services/quillon_lib_handler.h"
+#include "services/server_data_handler.h"
 
 namespace mr::desktop {
 namespace {
@@ -115,6 +118,18 @@ const ScreenCase kScreens[] = {
      "set IntroLevelIsDone 1\nset SelectedLevel 3\nset UnlockedLevels 3\nload LevelComplete\n"
      "wait 1\npress NoThanks\nframes 2\n",
      "LevelCompletPage"},
+    {"ad_demo_interstitial",
+     "load AdDemoStandIn\nframes 2\ncall PluginManager RequestInterstitial\nwait 2\n"
+     "call PluginManager ShowInterstialAd\nframes 2\nexpect-active AdDemo\n",
+     "AdDemoFrame"},
+    {"ad_demo_video",
+     "load AdDemoStandIn\nframes 2\ncall PluginManager RequestRewardedVideoAd\nwait 2\n"
+     "call PluginManager ShowRewardedVideoAd 0\nwait 1\nexpect-active AdDemo\n",
+     "AdDemoFrame"},
+    {"ad_demo_video_watched",
+     "load AdDemoStandIn\nframes 2\ncall PluginManager RequestRewardedVideoAd\nwait 2\n"
+     "call PluginManager ShowRewardedVideoAd 0\nwait 5.5\nexpect-active AdDemo\n",
+     "AdDemoFrame"},
     {"rate_prompt",
      "set IntroLevelIsDone 1\nset SelectedLevel 1\nset UnlockedLevels 2\nload LevelComplete\n"
      "wait 1\npress NoThanks\nframes 2\npress Next\nframes 2\npress RateStar4\nframes 2\n",
@@ -189,6 +204,22 @@ void setup_game(Game& g) {
     g.scenes().registry().add("GamesScreenProbe", [](Game&) {});
     g.scenes().registry().add("NativeRatePrompt", [service_object](Game& game) {
         service_object(game).add_component<RatePrompt>();
+    });
+    // The game's service object (from the start-up scene, which ran offline) online, with
+    // the demonstration networks (--ads-demo).
+    g.scenes().registry().add("AdDemoStandIn", [](Game& game) {
+        auto* pm = game::PluginManager::Instance(game);
+        auto* sdh = game::ServerDataHandler::Instance(game);
+        if (!pm || !sdh) {
+            game.log().error("AdDemoStandIn: the start-up scene's service object is not there");
+            return;
+        }
+        pm->isInternetAvailable = true;
+        game::BaseData d;
+        d.InterstitialAds = std::vector<game::ADS>{game::ADS::APPLOVIN};
+        d.RewardVideoAds = std::vector<game::ADS>{game::ADS::APPLOVIN};
+        sdh->BaseData = d;
+        game::enable_ads_demo(game);
     });
     // A level the loader refuses: its screen instead (a stop without children).
     game::add_level_scene(g, "RefusedLevelProbe",

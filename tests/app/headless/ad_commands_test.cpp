@@ -7,11 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include "app/headless/runner.h"
+#include "app/headless/script_fixture.h"
 #include "platform/game.h"
 #include "scenes/game_setup.h"
 #include "services/ads/ad_manager.h"
@@ -40,29 +39,26 @@ void setup(Game& g) {
     });
 }
 
-class AdCommands : public ::testing::Test {
-protected:
-    AdCommands() {
-        dir = fs::temp_directory_path() /
-              ("mr-ads-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+// The stand-ins' calls in a trace file: "NETWORK CALL", in order.
+std::vector<std::string> ad_calls(const fs::path& trace) {
+    std::ifstream in(trace);
+    std::string line;
+    std::vector<std::string> calls;
+    while (std::getline(in, line)) {
+        const auto j = nlohmann::json::parse(line);
+        if (j["kind"] == "native" && j["method"] == "ad")
+            calls.push_back(j["arguments"][0].get<std::string>() + " " +
+                            j["arguments"][1].get<std::string>());
     }
-    ~AdCommands() override { fs::remove_all(dir); }
+    return calls;
+}
 
+class AdCommands : public ScriptFixture {
+protected:
+    AdCommands() : ScriptFixture("Street", nullptr, setup) {}
     int run(const std::string& script, fs::path trace = {}) {
-        RunOptions o;
-        o.data_dir = dir / "data";
-        o.trace = std::move(trace);
-        o.echo_log = false;
-        o.scene = "Street";
-        Runner r(o, setup);
-        err.str("");
-        return r.run_script(script, out, err);
+        return run_fresh(script, std::move(trace));
     }
-    fs::path dir;
-    std::ostringstream out, err;
 };
 
 TEST_F(AdCommands, AWatchedVideoPaysAndAClosedOneDoesNot) {
@@ -89,17 +85,9 @@ TEST_F(AdCommands, AWatchedVideoPaysAndAClosedOneDoesNot) {
                   trace),
               0)
         << err.str();
-    std::ifstream in(trace);
-    std::string line;
-    std::vector<std::string> calls;
-    while (std::getline(in, line)) {
-        const auto j = nlohmann::json::parse(line);
-        if (j["kind"] == "native" && j["method"] == "ad")
-            calls.push_back(j["arguments"][0].get<std::string>() + " " +
-                            j["arguments"][1].get<std::string>());
-    }
-    EXPECT_EQ(calls, (std::vector<std::string>{"VUNGLE load rewarded", "VUNGLE show rewarded",
-                                               "VUNGLE show rewarded"}));
+    EXPECT_EQ(ad_calls(trace),
+              (std::vector<std::string>{"VUNGLE load rewarded", "VUNGLE show rewarded",
+                                        "VUNGLE show rewarded"}));
 }
 
 TEST_F(AdCommands, BadArgumentsAreRefused) {
@@ -109,6 +97,99 @@ TEST_F(AdCommands, BadArgumentsAreRefused) {
         SCOPED_TRACE(bad);
         EXPECT_NE(run(bad), 0);
     }
+}
+
+}  // namespace
+}  // namespace mr::headless
+
+namespace mr::headless {
+namespace {
+
+// A street with the service object's ad half; interstitials and videos from Vungle.
+void demo_setup(Game& g) {
+    game::register_game(g);
+    g.scenes().registry().add("Street", [](Game& game) {
+        GameObject& pm = game.create_object("PluginManager");
+        pm.dont_destroy_on_load();
+        auto& sdh = pm.add_component<game::ServerDataHandler>();
+        game::BaseData d;
+        d.InterstitialAds = std::vector<game::ADS>{game::ADS::VUNGLE};
+        d.RewardVideoAds = std::vector<game::ADS>{game::ADS::VUNGLE};
+        d.InterstitialAdsShowingType = game::ADSHOWINGTYPE::NORMAL;
+        d.RewardedAdsShowingType = game::ADSHOWINGTYPE::NORMAL;
+        sdh.BaseData = d;
+        pm.add_component<game::MainThread>();
+        pm.add_component<game::AdManager>();
+        pm.add_component<game::BridgeManager_Quillon>();
+    });
+}
+
+// --ads-demo: the networks fill after a short load and show the demonstration panel, which
+// scripts press like any other screen.
+class AdsDemo : public ScriptFixture {
+protected:
+    AdsDemo() : ScriptFixture("Street", nullptr, demo_setup) {
+        more_options = [](RunOptions& o) { o.ads_demo = true; };
+        restart();
+    }
+};
+
+TEST_F(AdsDemo, AnInterstitialShowsThePanelUntilItIsClosed) {
+    const fs::path trace = dir / "trace.jsonl";
+    EXPECT_EQ(run_fresh("online\n"
+                        "frames 1\n"
+                        "call PluginManager RequestInterstitial\n"
+                        "wait 1\n"
+                        "call PluginManager ShowInterstialAd\n"
+                        "frames 2\n"
+                        "expect-no-log \"interstitial shown\"\n"  // still loading: nothing shown
+                        "call PluginManager RequestInterstitial\n"
+                        "wait 1.5\n"
+                        "call PluginManager ShowInterstialAd\n"
+                        "frames 2\n"
+                        "expect-active AdDemo\n"
+                        "expect-label AdDemoNetwork \"Served by VUNGLE\"\n"
+                        "expect-label AdDemoTitle Advertisement\n"
+                        "expect-inactive AdDemoSeconds\n"
+                        "press AdDemoClose\n"
+                        "frames 2\n"
+                        "expect-inactive AdDemo\n",
+                        trace),
+              0)
+        << err.str();
+    EXPECT_EQ(ad_calls(trace),
+              (std::vector<std::string>{"VUNGLE load interstitial", "VUNGLE show interstitial"}));
+}
+
+TEST_F(AdsDemo, AVideoPaysWhenWatchedToTheEndAndNotWhenClosedEarly) {
+    EXPECT_EQ(run("online\n"
+                  "set SelectedLanguage 4\n"
+                  "frames 1\n"
+                  "call PluginManager RequestRewardedVideoAd\n"
+                  "wait 2\n"
+                  "call PluginManager ShowRewardedVideoAd 0\n"
+                  "frames 2\n"
+                  "expect-active AdDemo\n"
+                  "expect-active AdDemoSeconds\n"
+                  "expect-label AdDemoTitle Publicité\n"
+                  "wait 2\n"
+                  "press AdDemoClose\n"
+                  "frames 3\n"
+                  "expect-inactive AdDemo\n"
+                  "expect-missing TotalCoins\n"
+                  "expect-no-log \"On Rewarded Video Finished\"\n"
+                  "wait 2\n"
+                  "call PluginManager ShowRewardedVideoAd 0\n"
+                  "frames 2\n"
+                  "expect-active AdDemo\n"
+                  "wait 5.2\n"
+                  "expect-label AdDemoSeconds 0\n"
+                  "press AdDemoClose\n"
+                  "frames 3\n"
+                  "expect-log On Rewarded Video Finished:::Revive\n"
+                  "expect-int TotalCoins 500\n"),
+              0)
+        << err.str();
 }
 
 }  // namespace

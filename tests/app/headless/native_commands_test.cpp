@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/headless/runner.h"
+#include "app/headless/script_fixture.h"
 #include "platform/game.h"
 #include "scenes/game_setup.h"
 #include "services/quillon_lib_handler.h"
@@ -31,30 +32,12 @@ void setup(Game& g) {
     });
 }
 
-class NativeCommands : public ::testing::Test {
+class NativeCommands : public ScriptFixture {
 protected:
-    NativeCommands() {
-        dir = fs::temp_directory_path() /
-              ("mr-native-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~NativeCommands() override { fs::remove_all(dir); }
-
+    NativeCommands() : ScriptFixture("Street", nullptr, setup) {}
     int run(const std::string& script, fs::path trace = {}) {
-        RunOptions o;
-        o.data_dir = dir / "data";
-        o.trace = std::move(trace);
-        o.echo_log = false;
-        o.scene = "Street";
-        Runner r(o, setup);
-        out.str("");
-        err.str("");
-        return r.run_script(script, out, err);
+        return run_fresh(script, std::move(trace));
     }
-    fs::path dir;
-    std::ostringstream out, err;
 };
 
 TEST_F(NativeCommands, OfflineBackKeyDialogAndQuit) {
@@ -106,7 +89,7 @@ TEST_F(NativeCommands, ExitPanelAnswersAndCloseSavesThenQuits) {
                   "frames 1\n"),
               0)
         << err.str();
-    EXPECT_TRUE(fs::exists(dir / "data" / "GameData.dat"));
+    EXPECT_TRUE(fs::exists(data_dir() / "GameData.dat"));
 }
 
 TEST_F(NativeCommands, ChecksThatFail) {

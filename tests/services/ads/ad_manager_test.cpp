@@ -281,3 +281,44 @@ TEST(AdsProperty, RandomRequestsFillsFailuresAndShowsNeverPayTwice) {
 
 }  // namespace
 }  // namespace mr::game
+
+#include <nlohmann/json.hpp>
+
+#include "services/analytics_handler.h"
+
+namespace mr::game {
+namespace {
+
+// The placements with a delay report their pages, online or not (only online do they go on
+// to show an interstitial).
+TEST(AdsPlacements, EachReportsItsPage) {
+    struct Row {
+        const char* operation;
+        const char* page;
+    };
+    const Row rows[] = {{"ShowLevelFailedInterstitialAd", "Level_Failed"},
+                        {"ShowLevelCompletedInterstitialAd", "Level_Completed"},
+                        {"ShowPauseToHomeInterstitalAd", "Pause_To_Home"}};
+    for (const Row& row : rows) {
+        for (const bool online : {true, false}) {
+            SCOPED_TRACE(std::string(row.operation) + (online ? " online" : " offline"));
+            AdsWorld w;
+            GameObject* pm = w.game.find("PluginManager");
+            ASSERT_NE(pm, nullptr);
+            pm->add_component<AnalyticsHandler_Quillon>();
+            pm->add_component<PlatformAnalyticsHandler_Quillon>();
+            w.frames(1);
+            std::vector<std::string> pages;
+            Subscription s = on_analytics_line(w.game, [&](const std::string& line) {
+                pages.push_back(nlohmann::json::parse(line).value("name", ""));
+            });
+            w.game.shared<ServiceConnectivity>().isInternetAvailable = online;
+            EXPECT_TRUE(pm->send_message(row.operation));
+            w.frames(2);
+            EXPECT_EQ(pages, std::vector<std::string>{row.page});
+        }
+    }
+}
+
+}  // namespace
+}  // namespace mr::game
