@@ -396,6 +396,7 @@ struct Renderer::Impl {
     std::vector<Batch> batches;         // world pass, inside the camera's view
     std::vector<Batch> shadow_batches;  // shadow pass, casters inside the light's box
     std::vector<int> order;
+    std::vector<float> view_depth;  // per item, for the world pass's front-to-back order
     std::vector<UiVertex> ui_vertices;
     std::vector<UiBatch> ui_batches;
 
@@ -815,6 +816,18 @@ void Renderer::Impl::build_batches(const glm::mat4& clip, bool shadow, std::vect
         if (shadow && (!item.casts_shadow || item.translucent)) continue;
         if (sphere_visible(clip, item.centre, item.radius)) order.push_back(static_cast<int>(i));
     }
+    // Within a batch, opaque instances go front to back (nearest first), so the depth test
+    // throws away the hidden pixels of the later ones before they are shaded; translucent
+    // ones go back to front so they blend over what lies behind them.
+    if (!shadow) {
+        view_depth.resize(items.size());
+        const glm::vec4 w_row(clip[0][3], clip[1][3], clip[2][3], clip[3][3]);
+        for (int index : order) {
+            const DrawItem& item = items[static_cast<std::size_t>(index)];
+            view_depth[static_cast<std::size_t>(index)] =
+                glm::dot(w_row, glm::vec4(item.centre, 1.0f));
+        }
+    }
     std::stable_sort(order.begin(), order.end(), [&](int ia, int ib) {
         const DrawItem& a = items[static_cast<std::size_t>(ia)];
         const DrawItem& b = items[static_cast<std::size_t>(ib)];
@@ -822,7 +835,10 @@ void Renderer::Impl::build_batches(const glm::mat4& clip, bool shadow, std::vect
         if (a.primitive != b.primitive) return a.primitive < b.primitive;
         if (shadow) return false;  // depth only: texture and winding do not matter
         if (a.texture != b.texture) return a.texture < b.texture;
-        return !a.mirrored && b.mirrored;
+        if (a.mirrored != b.mirrored) return !a.mirrored;
+        const float da = view_depth[static_cast<std::size_t>(ia)];
+        const float db = view_depth[static_cast<std::size_t>(ib)];
+        return a.translucent ? da > db : da < db;
     });
     for (int index : order) {
         const DrawItem& item = items[static_cast<std::size_t>(index)];
