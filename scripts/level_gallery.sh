@@ -14,20 +14,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="${1:-$root/build/ci/morning-route}"
 out="$root/docs/screenshots/levels"
 full="${FULL:-level2 level3 level4 level8 level9}"
-work="$(mktemp -d)"
-xvfb=""
-cleanup() {
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    exec 3<> "$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null &
-    xvfb=$!
-    for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-    export DISPLAY=":$(head -1 "$work/display")"
-fi
+# shellcheck source=lib/display.sh
+source "$root/scripts/lib/display.sh"
 mkdir -p "$out/overview"
 shot() {  # name scene intro-done level
     local name=$1 scene=$2 done=$3 level=$4

@@ -12,20 +12,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 level="${1:-29}"
 frames="${2:-900}"
 bin="${3:-$root/build/ci/morning-route}"
-work="$(mktemp -d)"
-xvfb=""
-cleanup() {
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    exec 3<> "$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null &
-    xvfb=$!
-    for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-    export DISPLAY=":$(head -1 "$work/display")"
-fi
+# shellcheck source=lib/display.sh
+source "$root/scripts/lib/display.sh"
 cat > "$work/script.txt" <<SCRIPT
 set SelectedLanguage 1
 set IntroLevelIsDone 1

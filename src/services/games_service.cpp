@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_replace.h"
 #include "platform/game.h"
 #include "platform/json_file.h"
 #include "platform/store.h"
@@ -30,35 +31,12 @@ std::string today(Game& game) {
     return format_utc_date(game.time().utc_seconds()).substr(0, 10);
 }
 
-bool write_whole(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                 std::string& why) {
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    const int fd =
-        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        why = std::strerror(errno);
-        ::unlink(temp.c_str());
-    }
-    return ok;
+bool write_saved_game(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                      std::string& why) {
+    const FileReplaceResult written = replace_file(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!written.ok) why = written.why;
+    return written.ok;
 }
 
 void read_settings(Game& game, GamesServiceSettings& s) {
@@ -277,7 +255,7 @@ void FolderGamesService::commit(const SavedGameMetadata& saved, std::vector<std:
                                 Done done) {
     const auto file = file_of(saved.name);
     std::string why = "not a saved game name";
-    if (!file || bytes.size() > kMaxSavedGameBytes || !write_whole(*file, bytes, why)) {
+    if (!file || bytes.size() > kMaxSavedGameBytes || !write_saved_game(*file, bytes, why)) {
         game_.log().errorf("Saved games: \"{}\" was not written ({})", saved.name, why);
         done(false);
         return;

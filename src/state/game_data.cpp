@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/file_replace.h"
 #include "platform/json_file.h"
 #include "platform/log.h"
 
@@ -122,13 +123,6 @@ bool expect_string(Cursor& c, std::string_view want, std::string& why, std::stri
     if (got == want) return true;
     why = std::string(what) + " is not \"" + std::string(want) + "\"";
     return false;
-}
-
-void sync_folder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 }  // namespace
@@ -263,39 +257,16 @@ std::optional<GameData> read_game_data_file(const std::filesystem::path& path, L
 }
 
 bool write_game_data_file(const std::filesystem::path& path, const GameData& data, Log& log) {
-    const std::string bytes = encode_game_data(data);
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    const int fd =
-        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) {
-        log.errorf("GameData: {} cannot be written ({}); the saved-game record is not saved",
-                   temp.string(), std::strerror(errno));
-        return false;
-    }
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    const int saved_errno = errno;
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
+    const FileReplaceResult written = replace_file(path, encode_game_data(data));
+    if (written.ok) return true;
+    if (!written.opened) {
+        log.errorf("GameData: {}.tmp cannot be written ({}); the saved-game record is not saved",
+                   path.string(), written.why);
+    } else {
         log.errorf("GameData: {} could not be replaced ({}); the old file is left as it was",
-                   path.string(), std::strerror(errno ? errno : saved_errno));
-        ::unlink(temp.c_str());
-        return false;
+                   path.string(), written.why);
     }
-    sync_folder(path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path());
-    return true;
+    return false;
 }
 
 }  // namespace mr::game
